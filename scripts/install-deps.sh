@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs, and only those still missing.
+set -euo pipefail
+
+packages=(
+  cmake g++ make ninja-build pkg-config            # native build
+  googletest libgtest-dev libgmock-dev             # tests (source in /usr/src/googletest for the cross build)
+  libbenchmark-dev                                 # core micro-benchmarks
+  g++-mingw-w64-x86-64-posix mingw-w64-tools       # cross build for Windows
+  wine wine64 fonts-wine                           # running the Windows build, with Wine's Tahoma
+  fonts-ipafont-gothic                             # Japanese glyphs for the caption
+  xvfb xauth x11-utils imagemagick                 # virtual display and screenshots
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]})); then
+  echo "install-deps: installing ${missing[*]}"
+  sudo_cmd=()
+  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -q
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+fi

@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "forms/Unit1.h"
+#include "support/FakePlatform.h"
+#include "ui/core/FormStream.h"
+
+using namespace ui;
+
+namespace {
+
+struct Layout {
+    Rect Memo, Edit, Button;
+    friend bool operator==(const Layout&, const Layout&) = default;
+    friend std::ostream& operator<<(std::ostream& os, const Layout& l) {
+        auto r = [&](const Rect& b) { os << "(" << b.Left << "," << b.Top << " " << b.Width << "x" << b.Height << ")"; };
+        os << "memo ";
+        r(l.Memo);
+        os << " edit ";
+        r(l.Edit);
+        os << " button ";
+        r(l.Button);
+        return os;
+    }
+};
+
+// The main form on a fake window system, created as the program creates it.
+class MainForm : public ::testing::Test {
+protected:
+    void Create(int density = 96) {
+        world().Density = density;
+        session.app().MainFormOnTaskBar = true;
+        session.app().CreateForm(Form1);
+    }
+    void TearDown() override {
+        session.Shutdown();
+        Form1 = nullptr;
+    }
+
+    fake::World& world() { return session.world(); }
+    fake::NativeForm& window() { return *world().Forms.at(0); }
+
+    // What the core holds, checked against what the native controls show.
+    Layout Current() {
+        Layout core{Form1->Memo1->BoundsRect(), Form1->Edit1->BoundsRect(), Form1->Button1->BoundsRect()};
+        Layout native{window().Find("Memo1")->Bounds, window().Find("Edit1")->Bounds, window().Find("Button1")->Bounds};
+        EXPECT_EQ(core, native) << "core and native windows disagree";
+        return core;
+    }
+
+    fake::ScopedApplication session;
+};
+
+// Part of the contract: the layout for a client of W x H at 96 pixels per inch.
+Layout AtDesignDensity(Size c) {
+    return {{8, 35, c.Width - 16, c.Height - 43}, {c.Width - 275, 4, 193, 21}, {c.Width - 83, 4, 75, 25}};
+}
+
+// At 192: every design number doubled, the edit's height from its 22-pixel font.
+Layout AtDoubleDensity(Size c, std::int32_t editHeight) {
+    return {{16, 70, c.Width - 32, c.Height - 86}, {c.Width - 550, 8, 386, editHeight}, {c.Width - 166, 8, 150, 50}};
+}
+
+}  // namespace
+
+TEST_F(MainForm, StartsWithTheDesignLayoutAndProperties) {
+    Create();
+    EXPECT_EQ(Form1->ClientSize(), (Size{554, 306}));
+    EXPECT_EQ(window().Client, (Size{554, 306}));
+    EXPECT_EQ(Current(), AtDesignDensity({554, 306}));
+    EXPECT_EQ(window().Spec.Caption, "VCL\u3000\u30D5\u30A9\u30FC\u30E0\u306E\u30B5\u30A4\u30BA\u5909\u66F4\u306B"
+                                     "\u30B3\u30F3\u30DD\u30FC\u30CD\u30F3\u30C8\u4F4D\u7F6E\u3092\u8FFD\u5F93");
+    EXPECT_EQ(window().Spec.Font, (FontSpec{"Tahoma", -11, DEFAULT_CHARSET, clWindowText, 0}));
+    EXPECT_EQ(window().Spec.Color, clBtnFace);
+    EXPECT_EQ(window().Spec.BorderStyle, TBorderStyle::bsSizeable);
+    EXPECT_EQ(window().Spec.Position, TPosition::poDefaultPosOnly);
+    EXPECT_TRUE(window().Spec.OwnsTaskbarButton);
+    EXPECT_EQ(window().Find("Memo1")->Text_, "Memo1\n");
+    EXPECT_EQ(window().Find("Edit1")->Text_, "Edit1");
+    EXPECT_EQ(window().Find("Button1")->Text_, "Button1");
+    EXPECT_EQ(Form1->Memo1->Lines(), std::vector<std::string>{"Memo1"});
+    EXPECT_FALSE(window().Visible) << "the window shows only when Run shows it";
+
+    // Creation order is z-order and tab order; the defaults the description leaves out hold.
+    ASSERT_EQ(window().Controls.size(), 3u);
+    EXPECT_EQ(window().Controls[0]->Spec.Name, "Memo1");
+    EXPECT_EQ(window().Controls[1]->Spec.Name, "Button1");
+    EXPECT_EQ(window().Controls[2]->Spec.Name, "Edit1");
+    const ControlSpec& memo = window().Find("Memo1")->Spec;
+    EXPECT_TRUE(memo.WordWrap && memo.WantReturns && !memo.WantTabs && memo.HideSelection && !memo.ReadOnly);
+    EXPECT_EQ(memo.ScrollBars, TScrollStyle::ssNone);
+    EXPECT_EQ(memo.MaxLength, 0);
+    const ControlSpec& edit = window().Find("Edit1")->Spec;
+    EXPECT_TRUE(edit.AutoSelect && edit.HideSelection && !edit.ReadOnly && edit.TabStop);
+    const ControlSpec& button = window().Find("Button1")->Spec;
+    EXPECT_TRUE(!button.Default && !button.Cancel && button.TabStop);
+    EXPECT_EQ((std::vector{Form1->Memo1->TabOrder(), Form1->Button1->TabOrder(), Form1->Edit1->TabOrder()}),
+              (std::vector{0, 1, 2}));
+}
+
+TEST_F(MainForm, FormCreateRunsAfterConstructionAndAnchorsAllThree) {
+    Create();
+    EXPECT_EQ(Form1->Memo1->Anchors(), (TAnchors{akLeft, akTop, akRight, akBottom}));
+    EXPECT_EQ(Form1->Edit1->Anchors(), (TAnchors{akTop, akRight}));
+    EXPECT_EQ(Form1->Button1->Anchors(), (TAnchors{akTop, akRight}));
+    EXPECT_EQ(Form1->Memo1->Anchors().ToByte(), 15);
+    EXPECT_EQ(Form1->Edit1->AnchorState().Reference, (Size{554, 306}));
+    EXPECT_EQ(Form1->Edit1->AnchorState().Horizontal, 279);
+    EXPECT_EQ(Form1->Memo1->AnchorState().Horizontal, 538);
+    EXPECT_EQ(Form1->Memo1->AnchorState().Vertical, 263);
+}
+
+TEST_F(MainForm, ResizingFollowsTheTableAtDesignDensity) {
+    Create();
+    const Size sizes[] = {{754, 406}, {300, 200}, {274, 100}, {82, 50}, {16, 43}, {10, 5}, {0, 0}, {554, 306}, {2000, 1500}};
+    for (Size s : sizes) {
+        window().UserResize(s);
+        EXPECT_EQ(Current(), AtDesignDensity(s)) << s.Width << "x" << s.Height;
+    }
+}
+
+TEST_F(MainForm, AnySequenceOfResizesEndingAtOneSizeGivesOneLayout) {
+    Create();
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<std::int32_t> extent(0, 3000);
+    for (int i = 0; i < 2000; ++i) window().UserResize({extent(random), extent(random)});
+    window().UserResize({754, 406});
+    EXPECT_EQ(Current(), AtDesignDensity({754, 406}));
+}
+
+TEST_F(MainForm, MaximiseRestoreAndMinimise) {
+    Create();
+    window().UserResize({700, 400});
+    window().Maximize();
+    EXPECT_EQ(Current(), AtDesignDensity(world().MaximizedClient));
+    window().Restore();
+    EXPECT_EQ(Current(), AtDesignDensity({700, 400}));
+    window().Minimize();  // a minimised window reports no size: nothing moves
+    EXPECT_EQ(Current(), AtDesignDensity({700, 400}));
+    window().Restore();
+    EXPECT_EQ(Current(), AtDesignDensity({700, 400}));
+}
+
+TEST_F(MainForm, RelayoutIsOneBatchAndSkipsUnchangedSizes) {
+    Create();
+    const int before = world().BoundsBatches;
+    window().UserResize({554, 306});
+    EXPECT_EQ(world().BoundsBatches, before) << "nothing moved, nothing to apply";
+    window().UserResize({600, 306});
+    EXPECT_EQ(world().BoundsBatches, before + 1);
+}
+
+TEST_F(MainForm, CreatedAtDoubleDensityEverythingIsDoubled) {
+    Create(192);
+    EXPECT_EQ(Form1->ClientSize(), (Size{1108, 612}));
+    EXPECT_EQ(window().Client, (Size{1108, 612}));
+    EXPECT_EQ(window().Spec.Font.Height, -22);
+    const std::int32_t editHeight = geometry::EditAutoHeight(window().FontTextHeight(), 192);
+    EXPECT_EQ(Current(), AtDoubleDensity({1108, 612}, editHeight));
+    EXPECT_EQ(Current().Edit, (Rect{558, 8, 386, editHeight}));
+
+    // The anchored margins are the scaled ones.
+    for (Size s : {Size{1508, 812}, Size{600, 400}, Size{20, 20}, Size{1108, 612}}) {
+        window().UserResize(s);
+        EXPECT_EQ(Current(), AtDoubleDensity(s, editHeight)) << s.Width << "x" << s.Height;
+    }
+}
+
+TEST_F(MainForm, DensityChangeRescalesLayoutAndMargins) {
+    Create();
+    window().UserResize({754, 406});
+    window().MoveToDensity(192, {1508, 812});
+    const std::int32_t editHeight = geometry::EditAutoHeight(window().FontTextHeight(), 192);
+    EXPECT_EQ(Current(), AtDoubleDensity({1508, 812}, editHeight));
+    EXPECT_EQ(Form1->Memo1->AnchorState().Reference, (Size{1508, 812}));
+    window().UserResize({1000, 700});
+    EXPECT_EQ(Current(), AtDoubleDensity({1000, 700}, editHeight));
+}
+
+TEST_F(MainForm, DensityRoundTripsReturnToTheDesignLayout) {
+    Create();
+    for (int ppi : {144, 192, 120}) {
+        window().MoveToDensity(ppi, geometry::ScaleSize({554, 306}, ppi, 96));
+        window().MoveToDensity(96, {554, 306});
+        EXPECT_EQ(Current(), AtDesignDensity({554, 306})) << "via " << ppi;
+        EXPECT_EQ(window().Spec.Font.Height, -11) << "via " << ppi;
+        window().UserResize({754, 406});
+        EXPECT_EQ(Current(), AtDesignDensity({754, 406})) << "via " << ppi;
+        window().UserResize({554, 306});
+    }
+}
+
+TEST_F(MainForm, FirstActivationFocusesTheMemoAndLaterOnesRestoreTheFocus) {
+    Create();
+    session.app().Run();  // no script: the loop returns at once
+    EXPECT_EQ(window().Focused, window().Find("Memo1"));
+    EXPECT_EQ(Form1->ActiveControl(), Form1->Memo1);
+    window().Find("Edit1")->Focus();
+    window().Minimize();
+    window().Restore();
+    EXPECT_EQ(window().Focused, window().Find("Edit1"));
+}
+
+TEST_F(MainForm, EverythingIsDestroyedWithTheApplication) {
+    Create();
+    EXPECT_EQ(world().LiveWindows, 4);
+    auto& w = world();
+    session.Shutdown();
+    EXPECT_EQ(w.LiveWindows, 0);
+}
+
+// ---- streaming a form: names and values are checked ----
+
+namespace {
+
+class TTestForm : public TForm {
+public:
+    explicit TTestForm(TComponent* Owner) : TForm(Owner) {}
+    static const TClassInfo& StaticClassInfo() {
+        static const TClassInfo info = [] {
+            TClassInfo c("TTestForm", &TForm::StaticClassInfo());
+            c.Field("Button1", &TTestForm::Button1).Field("Memo1", &TTestForm::Memo1).Method("Clicked", &TTestForm::Clicked);
+            return c;
+        }();
+        return info;
+    }
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    void Clicked(TComponent*) { ++clicks; }
+
+    TButton* Button1 = nullptr;
+    TMemo* Memo1 = nullptr;
+    int clicks = 0;
+};
+
+std::string ErrorCreating(fake::ScopedApplication& s, FormObject tree) {
+    s.world().Resources["TTESTFORM"] = WriteFormStream(tree);
+    TTestForm* form = reinterpret_cast<TTestForm*>(&s);  // any non-null value
+    try {
+        s.app().CreateForm(form);
+    } catch (const Exception& e) {
+        EXPECT_EQ(form, nullptr) << "the reference is reset when construction fails";
+        return e.Message;
+    }
+    return "";
+}
+
+FormObject TestForm(std::vector<std::pair<std::string, TValue>> props, std::vector<FormObject> children = {}) {
+    return FormObject{"TTestForm", "TestForm", std::move(props), std::move(children)};
+}
+
+}  // namespace
+
+TEST(FormStreaming, BindsFieldsAndHandlersByName) {
+    fake::ScopedApplication s;
+    s.world().Resources["TTESTFORM"] = WriteFormStream(
+        TestForm({{"ClientWidth", {std::int64_t{100}}}}, {{"TButton", "Button1", {{"OnClick", {TIdent{"Clicked"}}}}, {}}}));
+    TTestForm* form = nullptr;
+    s.app().CreateForm(form);
+    ASSERT_NE(form->Button1, nullptr);
+    EXPECT_EQ(form->Button1->Name(), "Button1");
+    EXPECT_EQ(form->Button1->Owner(), form);
+    EXPECT_EQ(form->Button1->Parent(), form);
+    s.world().Forms[0]->Find("Button1")->Events.NativeClicked();
+    EXPECT_EQ(form->clicks, 1);
+}
+
+TEST(FormStreaming, UnknownNamesAndBadValuesNameTheComponentAndProperty) {
+    struct Case {
+        const char* name;
+        FormObject tree;
+        const char* message;
+    };
+    const TValue one{std::int64_t{1}};
+    const Case cases[] = {
+        {"unknown form property", TestForm({{"Colour", one}}), "Error reading TestForm.Colour: property Colour does not exist in TTestForm"},
+        {"unknown control property", TestForm({}, {{"TButton", "Button1", {{"Lines.Strings", one}}, {}}}),
+         "Error reading Button1.Lines.Strings: property Lines.Strings does not exist in TButton"},
+        {"unknown class", TestForm({}, {{"TPanel", "Button1", {}, {}}}), "Error reading Button1: class TPanel not found"},
+        {"unknown field", TestForm({}, {{"TButton", "Button2", {}, {}}}), "Error reading Button2: no published field Button2 in TTestForm"},
+        {"field of another class", TestForm({}, {{"TEdit", "Button1", {}, {}}}), "Error reading Button1: field Button1 is a TButton, not a TEdit"},
+        {"unknown method", TestForm({{"OnCreate", {TIdent{"FormCreate"}}}}), "Error reading TestForm.OnCreate: no published method FormCreate in TTestForm"},
+        {"wrong value kind", TestForm({{"ClientWidth", {std::string("wide")}}}), "Error reading TestForm.ClientWidth: expected an integer, found a string"},
+        {"out of range", TestForm({{"ClientWidth", {std::int64_t{1} << 40}}}), "Error reading TestForm.ClientWidth: integer 1099511627776 is out of range"},
+        {"negative size", TestForm({{"ClientHeight", {std::int64_t{-1}}}}), "Error reading TestForm.ClientHeight: must not be negative"},
+        {"unknown colour", TestForm({{"Color", {TIdent{"clPuce"}}}}), "Error reading TestForm.Color: unknown colour clPuce"},
+        {"zero density", TestForm({{"PixelsPerInch", {std::int64_t{0}}}}), "Error reading TestForm.PixelsPerInch: must be positive"},
+        {"another root class", FormObject{"TForm1", "Form1", {}, {}}, "Error reading Form1: the stream describes a TForm1, not a TTestForm"},
+        {"nested children", TestForm({}, {{"TButton", "Button1", {}, {{"TMemo", "Memo1", {}, {}}}}}), "Error reading Memo1: Button1 cannot hold child controls"},
+    };
+    for (const Case& c : cases) {
+        fake::ScopedApplication s;
+        EXPECT_EQ(ErrorCreating(s, c.tree).rfind(c.message, 0), 0u) << c.name << ": " << ErrorCreating(s, c.tree);
+        EXPECT_EQ(s.world().LiveWindows, 0) << c.name << ": a failed form leaves no window";
+    }
+}
+
+namespace {
+// Records where the global reference pointed while its constructor ran.
+struct TSelfCheck : TTestForm {
+    explicit TSelfCheck(TComponent* Owner) : TTestForm(Owner) { SeenAtConstruction = Instance; }
+    static inline TSelfCheck* Instance = nullptr;
+    static inline TSelfCheck* SeenAtConstruction = nullptr;
+};
+}  // namespace
+
+TEST(FormStreaming, ReferenceHoldsTheFormBeforeItsConstructorRuns) {
+    fake::ScopedApplication s;
+    s.world().Resources["TTESTFORM"] = WriteFormStream(TestForm({}));
+    s.app().CreateForm(TSelfCheck::Instance);
+    EXPECT_NE(TSelfCheck::Instance, nullptr);
+    EXPECT_EQ(TSelfCheck::SeenAtConstruction, TSelfCheck::Instance);
+    EXPECT_EQ(s.app().MainForm(), TSelfCheck::Instance);
+}

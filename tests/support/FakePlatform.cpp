@@ -1,0 +1,171 @@
+#include "FakePlatform.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace fake {
+
+namespace {
+std::string Describe(const ui::Rect& r) {
+    return std::to_string(r.Left) + "," + std::to_string(r.Top) + " " + std::to_string(r.Width) + "x" + std::to_string(r.Height);
+}
+
+// Reports an exception from a callback the way a binding must: to the application.
+template <class F>
+void Guarded(F&& f) {
+    try {
+        f();
+    } catch (...) {
+        ui::Application->HandleException(std::current_exception());
+    }
+}
+}  // namespace
+
+NativeControl::NativeControl(World& w, NativeForm& f, const ui::ControlSpec& s, ui::IControlEvents& e)
+    : W(w), Form(f), Spec(s), Events(e), Bounds(s.Bounds), Text_(s.Text) {
+    ++W.LiveWindows;
+    W.Log.push_back("CreateControl " + Spec.Name + " " + Describe(Bounds));
+}
+
+NativeControl::~NativeControl() {
+    --W.LiveWindows;
+    std::erase(Form.Controls, this);
+    if (Form.Focused == this) Form.Focused = nullptr;
+}
+
+void NativeControl::Focus() {
+    Form.Focused = this;
+    Guarded([&] { Events.NativeFocused(); });
+}
+
+void NativeControl::UserClick() {
+    Guarded([&] { Events.NativeClicked(); });
+}
+
+NativeForm::NativeForm(World& w, const ui::FormWindowSpec& s, ui::IFormEvents& e)
+    : W(w), Spec(s), Events(e), Client(s.ClientSize), Restored(s.ClientSize), Density(w.Density) {
+    ++W.LiveWindows;
+    W.Forms.push_back(this);
+    W.Log.push_back("CreateFormWindow " + std::to_string(Client.Width) + "x" + std::to_string(Client.Height));
+}
+
+NativeForm::~NativeForm() {
+    --W.LiveWindows;
+    std::erase(W.Forms, this);
+}
+
+std::unique_ptr<ui::INativeControl> NativeForm::CreateControl(const ui::ControlSpec& spec, ui::IControlEvents& events) {
+    auto control = std::make_unique<NativeControl>(W, *this, spec, events);
+    Controls.push_back(control.get());
+    return control;
+}
+
+void NativeForm::ApplyBounds(std::span<const BoundsChange> changes) {
+    ++W.BoundsBatches;
+    for (const BoundsChange& c : changes) static_cast<NativeControl*>(c.Control)->Bounds = c.Bounds;
+}
+
+void NativeForm::Show(int showCommand) {
+    W.Log.push_back("Show " + std::to_string(showCommand));
+    Visible = true;
+    if (showCommand == ui::ShowCommand::Maximized) {
+        Maximize();
+    } else if (showCommand == ui::ShowCommand::MinimizedNoActivate) {
+        Minimize();
+    } else {
+        Guarded([&] { Events.NativeActivated(); });
+    }
+}
+
+void NativeForm::UserResize(ui::Size client) {
+    Client = Restored = client;
+    Maximized = Minimized = false;
+    Guarded([&] { Events.NativeResized(client); });
+}
+
+void NativeForm::Restore() {
+    const bool wasMinimized = Minimized;
+    Minimized = Maximized = false;
+    Client = Restored;
+    Guarded([&] { Events.NativeResized(Client); });
+    if (wasMinimized) Guarded([&] { Events.NativeActivated(); });
+}
+
+void NativeForm::Maximize() {
+    Minimized = false;
+    Maximized = true;
+    Client = W.MaximizedClient;
+    Guarded([&] { Events.NativeResized(Client); });
+    Guarded([&] { Events.NativeActivated(); });
+}
+
+void NativeForm::MoveToDensity(int ppi, ui::Size suggestedClient) {
+    Density = ppi;
+    Guarded([&] { Events.NativeDensityChanged(ppi); });
+    UserResize(suggestedClient);
+}
+
+NativeControl* NativeForm::Find(const std::string& name) const {
+    for (NativeControl* c : Controls)
+        if (c->Spec.Name == name) return c;
+    throw std::logic_error("no native control " + name);
+}
+
+std::unique_ptr<ui::INativeForm> Platform::CreateFormWindow(const ui::FormWindowSpec& spec, ui::IFormEvents& events) {
+    return std::make_unique<NativeForm>(*W, spec, events);
+}
+
+std::optional<std::vector<std::byte>> Platform::FindResource(std::string_view name) {
+    W->Log.push_back("FindResource " + std::string(name));
+    auto it = W->Resources.find(std::string(name));
+    if (it == W->Resources.end()) return std::nullopt;
+    return it->second;
+}
+
+void Platform::RunMessageLoop() {
+    W->Log.push_back("RunMessageLoop");
+    W->QuitRequested = false;
+    for (std::size_t i = 0; i < W->Script.size() && !W->QuitRequested; ++i) W->Script[i]();
+    W->Log.push_back("LoopEnded");
+}
+
+void Platform::Quit() {
+    W->Log.push_back("Quit");
+    W->QuitRequested = true;
+}
+
+void Platform::ShowErrorBox(std::string_view caption, std::string_view text) {
+    W->Log.push_back("ErrorBox");
+    W->ErrorBoxes.emplace_back(caption, text);
+}
+
+ScopedApplication::ScopedApplication()
+    : world_(std::make_shared<World>()),
+      app_(std::make_unique<ui::TApplication>(std::make_unique<Platform>(world_))),
+      previous_(ui::Application) {
+    world_->Resources["TFORM1"] = CompiledMainForm();
+    ui::Application = app_.get();
+}
+
+ScopedApplication::~ScopedApplication() {
+    app_.reset();
+    ui::Application = previous_;
+}
+
+std::vector<std::byte> CompiledMainForm() {
+    std::ifstream in(ANCHORFORM_TFORM1_PATH, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + std::string(ANCHORFORM_TFORM1_PATH));
+    std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::byte> bytes(chars.size());
+    std::transform(chars.begin(), chars.end(), bytes.begin(), [](char c) { return static_cast<std::byte>(c); });
+    return bytes;
+}
+
+}  // namespace fake
+
+// The test programs' platform: a fake world that nobody drives.
+std::unique_ptr<ui::IPlatform> ui::MakePlatform() {
+    return std::make_unique<fake::Platform>(std::make_shared<fake::World>());
+}

@@ -1,0 +1,126 @@
+#pragma once
+// An in-memory window system for unit tests of the core: it records what it is asked to do
+// and lets a test play the user (resize, change density, close). Never proof that the
+// program works on a real window system.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/core/Forms.h"
+#include "ui/core/Platform.h"
+
+namespace fake {
+
+struct NativeControl;
+struct NativeForm;
+
+// What the fake has been asked to do, shared by all its windows.
+struct World {
+    std::vector<std::string> Log;
+    std::map<std::string, std::vector<std::byte>> Resources;
+    std::string Title = "AnchorForm";
+    int ShowCommand = ui::ShowCommand::Normal;
+    int Density = 96;
+    ui::Size MaximizedClient{1000, 700};
+    std::vector<std::pair<std::string, std::string>> ErrorBoxes;  // caption, text
+    // Played by RunMessageLoop, one step after another, until something quits.
+    std::vector<std::function<void()>> Script;
+    std::vector<NativeForm*> Forms;
+    int LiveWindows = 0;
+    int BoundsBatches = 0;
+    bool QuitRequested = false;
+};
+
+struct NativeControl : ui::INativeControl {
+    NativeControl(World& w, NativeForm& f, const ui::ControlSpec& s, ui::IControlEvents& e);
+    ~NativeControl() override;
+    void SetText(std::string_view t) override { Text_ = std::string(t); }
+    std::string Text() const override { return Text_; }
+    void Focus() override;
+    void UserClick();
+
+    World& W;
+    NativeForm& Form;
+    ui::ControlSpec Spec;
+    ui::IControlEvents& Events;
+    ui::Rect Bounds;
+    std::string Text_;
+};
+
+struct NativeForm : ui::INativeForm {
+    NativeForm(World& w, const ui::FormWindowSpec& s, ui::IFormEvents& e);
+    ~NativeForm() override;
+    std::unique_ptr<ui::INativeControl> CreateControl(const ui::ControlSpec& spec, ui::IControlEvents& events) override;
+    void SetCaption(std::string_view c) override { Spec.Caption = std::string(c); }
+    ui::Size ClientSize() const override { return Client; }
+    void SetClientSize(ui::Size s) override { Client = s; }
+    int PixelsPerInch() const override { return Density; }
+    void SetFont(const ui::FontSpec& f) override { Spec.Font = f; }
+    // Tahoma's line height is 13 pixels for an 11-pixel character height; other sizes in ratio.
+    std::int32_t FontTextHeight() const override { return ui::geometry::MulDiv(-Spec.Font.Height, 13, 11); }
+    void ApplyBounds(std::span<const BoundsChange> changes) override;
+    void Show(int showCommand) override;
+    void Hide() override { Visible = false; }
+
+    // Playing the user and the window manager.
+    void UserResize(ui::Size client);
+    void Minimize() { Minimized = true; }
+    void Restore();
+    void Maximize();
+    void MoveToDensity(int ppi, ui::Size suggestedClient);
+    void UserClose() { Events.NativeCloseRequested(); }
+    NativeControl* Find(const std::string& name) const;
+
+    World& W;
+    ui::FormWindowSpec Spec;
+    ui::IFormEvents& Events;
+    ui::Size Client;
+    ui::Size Restored;
+    int Density;
+    bool Visible = false;
+    bool Minimized = false;
+    bool Maximized = false;
+    std::vector<NativeControl*> Controls;
+    NativeControl* Focused = nullptr;
+};
+
+class Platform : public ui::IPlatform {
+public:
+    explicit Platform(std::shared_ptr<World> world) : W(std::move(world)) {}
+    std::unique_ptr<ui::INativeForm> CreateFormWindow(const ui::FormWindowSpec& spec, ui::IFormEvents& events) override;
+    std::optional<std::vector<std::byte>> FindResource(std::string_view name) override;
+    std::string ExecutableTitle() override { return W->Title; }
+    int LauncherShowCommand() override { return W->ShowCommand; }
+    void RunMessageLoop() override;
+    void Quit() override;
+    void ShowErrorBox(std::string_view caption, std::string_view text) override;
+
+    std::shared_ptr<World> W;
+};
+
+// Installs a fresh application on a fake world as the global Application for one test.
+class ScopedApplication {
+public:
+    ScopedApplication();
+    ~ScopedApplication();
+    ScopedApplication(const ScopedApplication&) = delete;
+    ScopedApplication& operator=(const ScopedApplication&) = delete;
+
+    World& world() { return *world_; }
+    ui::TApplication& app() { return *app_; }
+    // Destroys the application, as the program's end does.
+    void Shutdown() { app_.reset(); }
+
+private:
+    std::shared_ptr<World> world_;
+    std::unique_ptr<ui::TApplication> app_;
+    ui::TApplication* previous_;
+};
+
+// The compiled main form description, as the build made it.
+std::vector<std::byte> CompiledMainForm();
+
+}  // namespace fake

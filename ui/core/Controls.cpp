@@ -1,0 +1,225 @@
+#include "Controls.h"
+
+#include "Forms.h"
+
+namespace ui {
+
+// ---- TControl ----
+
+TControl::TControl(TComponent* Owner) : TComponent(Owner) {}
+
+TControl::~TControl() {
+    native_.reset();
+    if (parent_) parent_->RemoveControl(*this);
+}
+
+const TClassInfo& TControl::StaticClassInfo() {
+    static const TClassInfo info = [] {
+        TClassInfo c("TControl", &TComponent::StaticClassInfo());
+        c.Integer("Left", &TControl::SetLeft)
+            .Integer("Top", &TControl::SetTop)
+            .Integer("Width", &TControl::SetWidth)
+            .Integer("Height", &TControl::SetHeight)
+            .Integer("TabOrder", &TControl::SetTabOrder)
+            .Boolean("TabStop", &TControl::SetTabStop)
+            .Property("Anchors", [](TComponent& t, const TValue& v, TComponent&) {
+                std::uint8_t bits = 0;
+                for (const std::string& name : ValueAsSet(v)) {
+                    static constexpr const char* kinds[] = {"akLeft", "akTop", "akRight", "akBottom"};
+                    bool known = false;
+                    for (unsigned k = 0; k < 4; ++k)
+                        if (name == kinds[k]) { bits |= static_cast<std::uint8_t>(1u << k); known = true; }
+                    if (!known) throw EReadError("unknown anchor " + name);
+                }
+                static_cast<TControl&>(t).SetAnchors(TAnchors::FromByte(bits));
+            });
+        return c;
+    }();
+    return info;
+}
+
+void TControl::SetParent(TForm* parent) {
+    if (parent_ == parent) return;
+    if (parent_) parent_->RemoveControl(*this);
+    parent_ = parent;
+    if (parent_) parent_->InsertControl(*this);
+}
+
+void TControl::SetBounds(const Rect& bounds) {
+    bounds_ = bounds;
+    if (!Loading() && anchors_ != geometry::DefaultAnchors) CaptureAnchors();
+    PushBounds();
+}
+
+void TControl::SetAnchors(TAnchors anchors) {
+    if (anchors == anchors_) return;
+    anchors_ = anchors;
+    if (!Loading()) CaptureAnchors();
+}
+
+void TControl::Loaded() {
+    TComponent::Loaded();
+    if (anchors_ != geometry::DefaultAnchors) CaptureAnchors();
+}
+
+void TControl::CaptureAnchors() { CaptureAnchors(parent_ ? parent_->ClientSize() : Size{}); }
+
+void TControl::CaptureAnchors(const Size& reference) {
+    capture_ = geometry::CaptureAnchors(anchors_, bounds_, reference);
+}
+
+void TControl::ChangeScale(int newPpi, int oldPpi) {
+    bounds_ = geometry::ScaleBounds(bounds_, newPpi, oldPpi);
+}
+
+void TControl::SetFocus() {
+    if (native_) native_->Focus();
+}
+
+void TControl::CreateHandle(INativeForm& form) {
+    if (native_) return;
+    native_ = form.CreateControl(MakeSpec(), *this);
+}
+
+ControlSpec TControl::MakeSpec() const {
+    ControlSpec spec;
+    spec.Name = Name();
+    spec.Bounds = bounds_;
+    spec.TabStop = tabStop_;
+    spec.Color = color_;
+    return spec;
+}
+
+void TControl::PushText(std::string_view text) {
+    if (native_) native_->SetText(text);
+}
+
+void TControl::NativeFocused() {
+    if (parent_) parent_->ControlFocused(*this);
+}
+
+void TControl::PushBounds() {
+    if (native_ && parent_ && parent_->Native()) {
+        const INativeForm::BoundsChange change{native_.get(), bounds_};
+        parent_->Native()->ApplyBounds({&change, 1});
+    }
+}
+
+// ---- TMemo ----
+
+const TClassInfo& TMemo::StaticClassInfo() {
+    static const TClassInfo info = [] {
+        TClassInfo c("TMemo", &TControl::StaticClassInfo(), [](TComponent* owner) { return std::make_unique<TMemo>(owner); });
+        c.Strings("Lines.Strings", &TMemo::SetLines);
+        return c;
+    }();
+    return info;
+}
+
+namespace {
+// Lines are joined with a line break after each, as a memo shows them.
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+}  // namespace
+
+std::string TMemo::Text() const { return Native() ? Native()->Text() : JoinLines(lines_); }
+
+std::vector<std::string> TMemo::Lines() const {
+    if (!Native()) return lines_;
+    std::vector<std::string> lines;
+    const std::string text = Native()->Text();
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+void TMemo::SetLines(std::vector<std::string> lines) {
+    lines_ = std::move(lines);
+    PushText(JoinLines(lines_));
+}
+
+ControlSpec TMemo::MakeSpec() const {
+    ControlSpec spec = TControl::MakeSpec();
+    spec.Kind = ControlKind::Memo;
+    spec.Text = JoinLines(lines_);
+    spec.WordWrap = WordWrap;
+    spec.WantReturns = WantReturns;
+    spec.WantTabs = WantTabs;
+    spec.ReadOnly = ReadOnly;
+    spec.HideSelection = HideSelection;
+    spec.ScrollBars = ScrollBars;
+    return spec;
+}
+
+// ---- TEdit ----
+
+const TClassInfo& TEdit::StaticClassInfo() {
+    static const TClassInfo info = [] {
+        TClassInfo c("TEdit", &TControl::StaticClassInfo(), [](TComponent* owner) { return std::make_unique<TEdit>(owner); });
+        c.String("Text", &TEdit::SetText)
+            .Boolean("AutoSize", &TEdit::SetAutoSize)
+            .Boolean("AutoSelect", &TEdit::SetAutoSelect);
+        return c;
+    }();
+    return info;
+}
+
+std::string TEdit::Text() const { return Native() ? Native()->Text() : text_; }
+
+void TEdit::SetText(std::string text) {
+    text_ = std::move(text);
+    PushText(text_);
+}
+
+void TEdit::AdjustToFont(std::int32_t textHeight, int ppi) {
+    if (autoSize_) SetAnchoredBounds({Left(), Top(), Width(), geometry::EditAutoHeight(textHeight, ppi)});
+}
+
+ControlSpec TEdit::MakeSpec() const {
+    ControlSpec spec = TControl::MakeSpec();
+    spec.Kind = ControlKind::Edit;
+    spec.Text = text_;
+    spec.AutoSelect = autoSelect_;
+    spec.ReadOnly = ReadOnly;
+    spec.HideSelection = HideSelection;
+    return spec;
+}
+
+// ---- TButton ----
+
+const TClassInfo& TButton::StaticClassInfo() {
+    static const TClassInfo info = [] {
+        TClassInfo c("TButton", &TControl::StaticClassInfo(), [](TComponent* owner) { return std::make_unique<TButton>(owner); });
+        c.String("Caption", &TButton::SetCaption).Event("OnClick", &TButton::OnClick);
+        return c;
+    }();
+    return info;
+}
+
+void TButton::SetCaption(std::string caption) {
+    caption_ = std::move(caption);
+    PushText(caption_);
+}
+
+ControlSpec TButton::MakeSpec() const {
+    ControlSpec spec = TControl::MakeSpec();
+    spec.Kind = ControlKind::Button;
+    spec.Text = caption_;
+    spec.Default = default_;
+    spec.Cancel = cancel_;
+    return spec;
+}
+
+void TButton::Click() {
+    if (OnClick) OnClick(this);
+}
+
+}  // namespace ui

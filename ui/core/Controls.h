@@ -1,0 +1,165 @@
+#pragma once
+// Controls: a place on a parent form, a tab position, anchors, and a native window made
+// only when the parent's window exists. Every property is stored here first and pushed to
+// the native control when that is created.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes.h"
+#include "Geometry.h"
+#include "Platform.h"
+
+namespace ui {
+
+class TForm;
+
+class TControl : public TComponent, private IControlEvents {
+public:
+    explicit TControl(TComponent* Owner);
+    ~TControl() override;
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
+    TForm* Parent() const { return parent_; }
+    void SetParent(TForm* parent);
+
+    std::int32_t Left() const { return bounds_.Left; }
+    std::int32_t Top() const { return bounds_.Top; }
+    std::int32_t Width() const { return bounds_.Width; }
+    std::int32_t Height() const { return bounds_.Height; }
+    void SetLeft(std::int32_t v) { SetBounds({v, bounds_.Top, bounds_.Width, bounds_.Height}); }
+    void SetTop(std::int32_t v) { SetBounds({bounds_.Left, v, bounds_.Width, bounds_.Height}); }
+    void SetWidth(std::int32_t v) { SetBounds({bounds_.Left, bounds_.Top, v, bounds_.Height}); }
+    void SetHeight(std::int32_t v) { SetBounds({bounds_.Left, bounds_.Top, bounds_.Width, v}); }
+    const Rect& BoundsRect() const { return bounds_; }
+    // Setting bounds from code captures the anchoring state anew.
+    void SetBounds(const Rect& bounds);
+
+    TAnchors Anchors() const { return anchors_; }
+    // A set that differs from the current one, outside streaming, captures the anchoring state.
+    void SetAnchors(TAnchors anchors);
+    const geometry::AnchorCapture& AnchorState() const { return capture_; }
+
+    std::int32_t TabOrder() const { return tabOrder_; }
+    void SetTabOrder(std::int32_t v) { tabOrder_ = v; }
+    bool TabStop() const { return tabStop_; }
+    void SetTabStop(bool v) { tabStop_ = v; }
+    TColor Color() const { return color_; }
+    void SetColor(TColor v) { color_ = v; }
+
+    bool HandleAllocated() const { return native_ != nullptr; }
+    INativeControl* Native() const { return native_.get(); }
+    void SetFocus();
+
+    void Loaded() override;
+
+    // Used by the parent form: making the native control, relayout, density.
+    void CreateHandle(INativeForm& form);
+    void DestroyHandle() { native_.reset(); }
+    // Bounds from the layer itself (anchoring, scaling): stored without recapturing or
+    // pushing; the form applies them to the native controls in one batch.
+    void SetAnchoredBounds(const Rect& bounds) { bounds_ = bounds; }
+    void CaptureAnchors();
+    void CaptureAnchors(const Size& reference);
+    // Scales the bounds by edges; like SetAnchoredBounds, the form pushes the result.
+    virtual void ChangeScale(int newPpi, int oldPpi);
+    // Adjusts the height to the font where the control sizes itself (the edit).
+    virtual void AdjustToFont(std::int32_t /*textHeight*/, int /*ppi*/) {}
+
+protected:
+    virtual ControlSpec MakeSpec() const;
+    virtual void Click() {}
+    void PushText(std::string_view text);
+
+private:
+    void NativeClicked() override { Click(); }
+    void NativeFocused() override;
+    void PushBounds();
+
+    TForm* parent_ = nullptr;
+    Rect bounds_;
+    TAnchors anchors_ = geometry::DefaultAnchors;
+    geometry::AnchorCapture capture_;
+    std::int32_t tabOrder_ = -1;
+    bool tabStop_ = true;
+    TColor color_ = clWindow;
+    std::unique_ptr<INativeControl> native_;
+};
+
+class TMemo : public TControl {
+public:
+    explicit TMemo(TComponent* Owner) : TControl(Owner) {}
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
+    // The memo's lines; the native text is read back when the window exists.
+    std::vector<std::string> Lines() const;
+    void SetLines(std::vector<std::string> lines);
+    std::string Text() const;
+
+    bool WordWrap = true;
+    bool WantReturns = true;
+    bool WantTabs = false;
+    bool ReadOnly = false;
+    bool HideSelection = true;
+    TScrollStyle ScrollBars = TScrollStyle::ssNone;
+
+protected:
+    ControlSpec MakeSpec() const override;
+
+private:
+    std::vector<std::string> lines_;
+};
+
+class TEdit : public TControl {
+public:
+    explicit TEdit(TComponent* Owner) : TControl(Owner) {}
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
+    std::string Text() const;
+    void SetText(std::string text);
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool v) { autoSize_ = v; }
+    bool AutoSelect() const { return autoSelect_; }
+    void SetAutoSelect(bool v) { autoSelect_ = v; }
+    void AdjustToFont(std::int32_t textHeight, int ppi) override;
+
+    bool ReadOnly = false;
+    bool HideSelection = true;
+
+protected:
+    ControlSpec MakeSpec() const override;
+
+private:
+    std::string text_;
+    bool autoSize_ = true;
+    bool autoSelect_ = true;
+};
+
+class TButton : public TControl {
+public:
+    explicit TButton(TComponent* Owner) : TControl(Owner) {}
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(std::string caption);
+    bool Default() const { return default_; }
+    bool Cancel() const { return cancel_; }
+
+    TNotifyEvent OnClick;
+
+protected:
+    ControlSpec MakeSpec() const override;
+    void Click() override;
+
+private:
+    std::string caption_;
+    bool default_ = false;
+    bool cancel_ = false;
+};
+
+}  // namespace ui

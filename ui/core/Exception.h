@@ -1,0 +1,30 @@
+#pragma once
+// The layer's base exception: a message text, the only kind of failure the program handles.
+
+#include <exception>
+#include <string>
+#include <utility>
+
+namespace ui {
+
+class Exception : public std::exception {
+public:
+    explicit Exception(std::string message) : Message(std::move(message)) {}
+    const char* what() const noexcept override { return Message.c_str(); }
+
+    std::string Message;  // UTF-8
+};
+
+// Raised when a named resource is missing from the executable.
+class EResNotFound : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Raised for any fault in a form stream: its structure, its values or the names it uses.
+class EReadError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+}  // namespace ui

@@ -1,0 +1,181 @@
+#include "FormStream.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "Utf.h"
+
+namespace ui {
+
+namespace {
+
+class ByteReader {
+public:
+    explicit ByteReader(std::span<const std::byte> data) : data_(data) {}
+
+    std::size_t Remaining() const { return data_.size() - pos_; }
+    std::size_t Position() const { return pos_; }
+
+    void Need(std::size_t count, const char* what) const {
+        if (count > Remaining())
+            Fail(std::string("truncated ") + what + ": needs " + std::to_string(count) + " bytes, " +
+                 std::to_string(Remaining()) + " left");
+    }
+    std::uint8_t Peek(const char* what) const {
+        Need(1, what);
+        return static_cast<std::uint8_t>(data_[pos_]);
+    }
+    std::uint8_t U8(const char* what) {
+        Need(1, what);
+        return static_cast<std::uint8_t>(data_[pos_++]);
+    }
+    std::uint64_t LittleEndian(std::size_t size, const char* what) {
+        Need(size, what);
+        std::uint64_t v = 0;
+        for (std::size_t i = 0; i < size; ++i) v |= static_cast<std::uint64_t>(data_[pos_ + i]) << (8 * i);
+        pos_ += size;
+        return v;
+    }
+    std::span<const std::byte> Bytes(std::size_t count, const char* what) {
+        Need(count, what);
+        auto s = data_.subspan(pos_, count);
+        pos_ += count;
+        return s;
+    }
+    // A byte-counted name: class names, object names, property names, identifiers.
+    std::string ShortString(const char* what) {
+        const std::size_t n = U8(what);
+        auto bytes = Bytes(n, what);
+        return Latin1(bytes);
+    }
+
+    static std::string Latin1(std::span<const std::byte> bytes) {
+        std::u16string wide;
+        wide.reserve(bytes.size());
+        for (std::byte b : bytes) wide += static_cast<char16_t>(b);
+        return *Utf16ToUtf8(wide);  // Latin-1 is always well-formed
+    }
+
+    [[noreturn]] void Fail(const std::string& why) const {
+        throw EReadError("Invalid form stream at offset " + std::to_string(pos_) + ": " + why);
+    }
+
+private:
+    std::span<const std::byte> data_;
+    std::size_t pos_ = 0;
+};
+
+class StreamParser {
+public:
+    explicit StreamParser(std::span<const std::byte> data) : in_(data) {}
+
+    FormObject Parse() {
+        in_.Need(4, "signature");
+        auto sig = in_.Bytes(4, "signature");
+        if (std::memcmp(sig.data(), "TPF0", 4) != 0) in_.Fail("wrong signature (expected TPF0)");
+        FormObject root = Object(1);
+        if (in_.Remaining() != 0) in_.Fail(std::to_string(in_.Remaining()) + " unexpected bytes after the root object");
+        return root;
+    }
+
+private:
+    FormObject Object(int depth) {
+        if (depth > MaxFormNesting) in_.Fail("objects nested deeper than " + std::to_string(MaxFormNesting));
+        // A prefix byte 0xF0..0xFF marks inherited or inline objects, which forms here never use.
+        if ((in_.Peek("object header") & 0xF0) == 0xF0) in_.Fail("inherited and inline objects are not supported");
+        FormObject obj;
+        obj.ClassName = in_.ShortString("class name");
+        if (obj.ClassName.empty()) in_.Fail("object without a class name");
+        obj.Name = in_.ShortString("object name");
+        while (true) {
+            std::string prop = in_.ShortString("property name");
+            if (prop.empty()) break;
+            TValue value = Value(depth, obj.Name + "." + prop);
+            obj.Properties.emplace_back(std::move(prop), std::move(value));
+        }
+        while (in_.Peek("child list") != 0) obj.Children.push_back(Object(depth + 1));
+        in_.U8("child list");
+        return obj;
+    }
+
+    TValue Value(int depth, const std::string& where) {
+        const std::uint8_t kind = in_.Peek("value kind");
+        if (!Supported(kind)) in_.Fail("unsupported value kind " + std::to_string(kind) + " in " + where);
+        in_.U8("value kind");
+        switch (static_cast<ValueKind>(kind)) {
+        case ValueKind::Int8: return {static_cast<std::int64_t>(static_cast<std::int8_t>(in_.LittleEndian(1, "integer")))};
+        case ValueKind::Int16: return {static_cast<std::int64_t>(static_cast<std::int16_t>(in_.LittleEndian(2, "integer")))};
+        case ValueKind::Int32: return {static_cast<std::int64_t>(static_cast<std::int32_t>(in_.LittleEndian(4, "integer")))};
+        case ValueKind::Int64: return {static_cast<std::int64_t>(in_.LittleEndian(8, "integer"))};
+        case ValueKind::False: return {false};
+        case ValueKind::True: return {true};
+        case ValueKind::Ident: return {TIdent{in_.ShortString("identifier")}};
+        case ValueKind::String: return {ByteReader::Latin1(in_.Bytes(in_.U8("string"), "string"))};
+        case ValueKind::LString: return {ByteReader::Latin1(in_.Bytes(Length("string"), "string"))};
+        case ValueKind::Utf8String: {
+            auto bytes = in_.Bytes(Length("UTF-8 string"), "UTF-8 string");
+            std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            if (!Utf8ToUtf16(text)) in_.Fail("malformed UTF-8 in " + where);
+            return {std::move(text)};
+        }
+        case ValueKind::WString: {
+            const std::size_t chars = Length("wide string");
+            if (chars > in_.Remaining() / 2)
+                in_.Fail("truncated wide string: needs " + std::to_string(chars) + " characters, " +
+                         std::to_string(in_.Remaining()) + " bytes left");
+            auto bytes = in_.Bytes(chars * 2, "wide string");
+            std::u16string wide(chars, u'\0');
+            for (std::size_t i = 0; i < chars; ++i)
+                wide[i] = static_cast<char16_t>(static_cast<unsigned>(bytes[2 * i]) | (static_cast<unsigned>(bytes[2 * i + 1]) << 8));
+            auto text = Utf16ToUtf8(wide);
+            if (!text) in_.Fail("malformed UTF-16 in " + where);
+            return {std::move(*text)};
+        }
+        case ValueKind::Set: {
+            TSetValue items;
+            while (true) {
+                std::string item = in_.ShortString("set element");
+                if (item.empty()) break;
+                items.push_back(std::move(item));
+            }
+            return {std::move(items)};
+        }
+        case ValueKind::List: {
+            if (depth > MaxFormNesting) in_.Fail("lists nested deeper than " + std::to_string(MaxFormNesting));
+            TValueList items;
+            while (in_.Peek("list") != static_cast<std::uint8_t>(ValueKind::Null)) items.push_back(Value(depth + 1, where));
+            in_.U8("list");
+            return {std::move(items)};
+        }
+        default:
+            in_.Fail("unsupported value kind " + std::to_string(kind) + " in " + where);
+        }
+    }
+
+    static bool Supported(std::uint8_t kind) {
+        switch (static_cast<ValueKind>(kind)) {
+        case ValueKind::List: case ValueKind::Int8: case ValueKind::Int16: case ValueKind::Int32:
+        case ValueKind::Int64: case ValueKind::String: case ValueKind::LString: case ValueKind::WString:
+        case ValueKind::Utf8String: case ValueKind::Ident: case ValueKind::False: case ValueKind::True:
+        case ValueKind::Set:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // A 32-bit length; checked against the data left before anything is allocated.
+    std::size_t Length(const char* what) {
+        const auto n = static_cast<std::int32_t>(in_.LittleEndian(4, what));
+        if (n < 0) in_.Fail(std::string("negative length of ") + what);
+        return static_cast<std::size_t>(n);
+    }
+
+    ByteReader in_;
+};
+
+}  // namespace
+
+FormObject ReadFormStream(std::span<const std::byte> data) { return StreamParser(data).Parse(); }
+
+}  // namespace ui

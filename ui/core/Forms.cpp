@@ -1,0 +1,314 @@
+#include "Forms.h"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+#include "FormStream.h"
+#include "Geometry.h"
+
+namespace ui {
+
+namespace {
+
+struct NamedValue {
+    const char* Name;
+    std::int32_t Value;
+};
+
+constexpr NamedValue ColorNames[] = {
+    {"clBlack", clBlack}, {"clWhite", clWhite},           {"clBtnFace", clBtnFace},
+    {"clWindow", clWindow}, {"clWindowText", clWindowText},
+};
+constexpr NamedValue CharsetNames[] = {
+    {"ANSI_CHARSET", 0}, {"DEFAULT_CHARSET", DEFAULT_CHARSET}, {"SYMBOL_CHARSET", 2}, {"SHIFTJIS_CHARSET", 128},
+};
+constexpr NamedValue FontStyleNames[] = {{"fsBold", 1}, {"fsItalic", 2}, {"fsUnderline", 4}, {"fsStrikeOut", 8}};
+
+template <std::size_t N>
+std::int32_t Lookup(const NamedValue (&table)[N], std::string_view name, const char* what) {
+    for (const NamedValue& entry : table)
+        if (name == entry.Name) return entry.Value;
+    throw EReadError(std::string("unknown ") + what + " " + std::string(name));
+}
+
+// A colour or character set is stored either as an identifier or as a number.
+std::int32_t IdentOrInteger(const TValue& v, const NamedValue* table, std::size_t count, const char* what) {
+    if (const auto* id = std::get_if<TIdent>(&v.V)) {
+        for (std::size_t i = 0; i < count; ++i)
+            if (id->Name == table[i].Name) return table[i].Value;
+        throw EReadError(std::string("unknown ") + what + " " + id->Name);
+    }
+    return ValueAsInteger(v);
+}
+
+std::string UpperCase(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::int32_t NonNegative(const TValue& v) {
+    const std::int32_t n = ValueAsInteger(v);
+    if (n < 0) throw EReadError("must not be negative, found " + std::to_string(n));
+    return n;
+}
+
+void RegisterStandardClasses() {
+    for (const TClassInfo* c : {&TMemo::StaticClassInfo(), &TEdit::StaticClassInfo(), &TButton::StaticClassInfo(),
+                                &TForm::StaticClassInfo()})
+        ClassRegistry::Register(*c);
+}
+
+}  // namespace
+
+// ---- TForm ----
+
+class TFormStreamingAccess {
+public:
+    static TClassInfo Describe() {
+        TClassInfo c("TForm", &TComponent::StaticClassInfo());
+        auto form = [](TComponent& t) -> TForm& { return static_cast<TForm&>(t); };
+        c.Integer("Left", &TForm::SetLeftProp)
+            .Integer("Top", &TForm::SetTopProp)
+            .String("Caption", &TForm::SetCaption)
+            .Property("ClientWidth", [form](TComponent& t, const TValue& v, TComponent&) { form(t).SetClientWidth(NonNegative(v)); })
+            .Property("ClientHeight", [form](TComponent& t, const TValue& v, TComponent&) { form(t).SetClientHeight(NonNegative(v)); })
+            .Property("Color", [form](TComponent& t, const TValue& v, TComponent&) {
+                form(t).Color = IdentOrInteger(v, ColorNames, std::size(ColorNames), "colour");
+            })
+            .Property("Font.Charset", [form](TComponent& t, const TValue& v, TComponent&) {
+                form(t).font_.Charset = IdentOrInteger(v, CharsetNames, std::size(CharsetNames), "character set");
+            })
+            .Property("Font.Color", [form](TComponent& t, const TValue& v, TComponent&) {
+                form(t).font_.Color = IdentOrInteger(v, ColorNames, std::size(ColorNames), "colour");
+            })
+            .Integer("Font.Height", &TForm::SetFontHeight)
+            .String("Font.Name", &TForm::SetFontName)
+            .Set("Font.Style", &TForm::SetFontStyle)
+            .Boolean("OldCreateOrder", &TForm::SetOldCreateOrder)
+            .Event("OnCreate", &TForm::OnCreate)
+            .Integer("PixelsPerInch", &TForm::SetPixelsPerInch)
+            .Integer("TextHeight", &TForm::SetTextHeightProp);
+        return c;
+    }
+};
+
+TForm::TForm(TComponent* Owner) : TComponent(Owner) {}
+
+TForm::~TForm() {
+    // Controls go first: their native windows live inside the form's.
+    DestroyComponents();
+}
+
+const TClassInfo& TForm::StaticClassInfo() {
+    static const TClassInfo info = TFormStreamingAccess::Describe();
+    return info;
+}
+
+void TForm::SetFontStyle(std::vector<std::string> styles) {
+    std::uint8_t bits = 0;
+    for (const std::string& s : styles) bits |= static_cast<std::uint8_t>(Lookup(FontStyleNames, s, "font style"));
+    font_.Style = bits;
+}
+
+void TForm::SetPixelsPerInch(std::int32_t v) {
+    if (v <= 0) throw EReadError("must be positive, found " + std::to_string(v));
+    pixelsPerInch_ = v;
+}
+
+void TForm::SetCaption(std::string caption) {
+    caption_ = std::move(caption);
+    if (native_) native_->SetCaption(caption_);
+}
+
+void TForm::SetClientSize(Size size) {
+    client_ = size;
+    if (native_) native_->SetClientSize(size);
+}
+
+IPlatform& TForm::Platform() const {
+    for (TComponent* c = Owner(); c; c = c->Owner())
+        if (auto* app = dynamic_cast<TApplication*>(c)) return app->Platform();
+    return Application->Platform();
+}
+
+void TForm::AfterConstruction() {
+    const auto data = Platform().FindResource(UpperCase(ClassName()));
+    if (!data) throw EResNotFound("Resource " + ClassName() + " not found");
+    LoadComponent(*this, ReadFormStream(*data));
+    DoCreate();
+}
+
+void TForm::Loaded() {
+    TComponent::Loaded();
+    CreateHandle();
+}
+
+void TForm::CreateHandle() {
+    FormWindowSpec spec;
+    spec.Caption = caption_;
+    spec.ClientSize = client_;
+    spec.Color = Color;
+    spec.BorderStyle = BorderStyle;
+    spec.BorderIcons = BorderIcons;
+    spec.Position = Position;
+    spec.Font = font_;
+    for (TComponent* c = Owner(); c; c = c->Owner())
+        if (auto* app = dynamic_cast<TApplication*>(c)) spec.OwnsTaskbarButton = app->MainFormOnTaskBar;
+    native_ = Platform().CreateFormWindow(spec, *this);
+
+    // The description's numbers are at its own density; the monitor may have another.
+    const int monitorPpi = native_->PixelsPerInch();
+    if (Scaled && monitorPpi != pixelsPerInch_)
+        SetClientSize(ScaleTo(monitorPpi));
+    else
+        ApplyFont();
+    for (TControl* c : controls_) c->CreateHandle(*native_);
+}
+
+Size TForm::ScaleTo(int newPpi) {
+    const int oldPpi = pixelsPerInch_;
+    const Size reference = geometry::ScaleSize(client_, newPpi, oldPpi);
+    font_.Height = geometry::MulDiv(font_.Height, newPpi, oldPpi);
+    pixelsPerInch_ = newPpi;
+    for (TControl* c : controls_) c->ChangeScale(newPpi, oldPpi);
+    ApplyFont();
+    for (TControl* c : controls_)
+        if (c->Anchors() != geometry::DefaultAnchors) c->CaptureAnchors(reference);
+
+    std::vector<INativeForm::BoundsChange> changes;
+    for (TControl* c : controls_)
+        if (c->Native()) changes.push_back({c->Native(), c->BoundsRect()});
+    if (!changes.empty()) native_->ApplyBounds(changes);
+    return reference;
+}
+
+void TForm::ApplyFont() {
+    native_->SetFont(font_);
+    const std::int32_t textHeight = native_->FontTextHeight();
+    for (TControl* c : controls_) c->AdjustToFont(textHeight, pixelsPerInch_);
+}
+
+void TForm::DoCreate() {
+    if (OnCreate) OnCreate(this);
+}
+
+void TForm::Realign() {
+    std::vector<INativeForm::BoundsChange> changes;
+    for (TControl* c : controls_) {
+        if (c->Anchors() == geometry::DefaultAnchors) continue;
+        const Rect bounds = geometry::AnchoredBounds(c->BoundsRect(), c->AnchorState(), client_);
+        if (bounds == c->BoundsRect()) continue;
+        c->SetAnchoredBounds(bounds);
+        if (c->Native()) changes.push_back({c->Native(), bounds});
+    }
+    if (native_ && !changes.empty()) native_->ApplyBounds(changes);
+}
+
+void TForm::Show(int showCommand) {
+    if (native_) native_->Show(showCommand);
+}
+
+void TForm::Close() {
+    if (native_) native_->Hide();
+    for (TComponent* c = Owner(); c; c = c->Owner())
+        if (auto* app = dynamic_cast<TApplication*>(c); app && app->MainForm() == this) app->Terminate();
+}
+
+void TForm::InsertControl(TControl& control) { controls_.push_back(&control); }
+
+void TForm::RemoveControl(TControl& control) {
+    std::erase(controls_, &control);
+    if (activeControl_ == &control) activeControl_ = nullptr;
+}
+
+void TForm::NativeResized(Size client) {
+    client_ = client;
+    Realign();
+}
+
+void TForm::NativeDensityChanged(int newPpi) {
+    if (newPpi > 0 && newPpi != pixelsPerInch_) ScaleTo(newPpi);
+}
+
+void TForm::NativeActivated() {
+    if (activeControl_) {
+        activeControl_->SetFocus();
+        return;
+    }
+    // First activation: the first control in tab order that takes the focus.
+    TControl* first = nullptr;
+    for (TControl* c : controls_)
+        if (c->TabStop() && (!first || c->TabOrder() < first->TabOrder())) first = c;
+    if (first) first->SetFocus();
+}
+
+void TForm::NativeCloseRequested() { Close(); }
+
+// ---- TApplication ----
+
+std::function<void()> TApplication::InitProc;
+
+TApplication::TApplication(std::unique_ptr<IPlatform> platform)
+    : TComponent(nullptr), platform_(std::move(platform)) {
+    RegisterStandardClasses();
+    Title = platform_->ExecutableTitle();
+}
+
+TApplication::~TApplication() { DestroyComponents(); }
+
+const TClassInfo& TApplication::StaticClassInfo() {
+    static const TClassInfo info("TApplication", &TComponent::StaticClassInfo());
+    return info;
+}
+
+void TApplication::Initialize() {
+    if (InitProc) InitProc();
+}
+
+void TApplication::Run() {
+    if (!mainForm_) return;
+    mainForm_->Show(platform_->LauncherShowCommand());
+    if (!terminated_) platform_->RunMessageLoop();
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    platform_->Quit();
+}
+
+std::string ExceptionText(const std::string& message) {
+    // Comparing the last byte is enough: in UTF-8 every byte of a character past ASCII is
+    // greater than '.', and so is that character's code.
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.'))
+        return message + ".";
+    return message;
+}
+
+void TApplication::ShowException(const Exception& e) { platform_->ShowErrorBox(Title, ExceptionText(e.Message)); }
+
+void TApplication::HandleException(std::exception_ptr error) noexcept {
+    try {
+        try {
+            std::rethrow_exception(error);
+        } catch (const Exception& e) {
+            ShowException(e);
+        } catch (const std::exception& e) {
+            ShowException(Exception(e.what()));
+        } catch (...) {
+            ShowException(Exception(""));
+        }
+    } catch (...) {
+        // Showing the error failed too; there is nobody left to tell.
+    }
+}
+
+// ---- the program's application object ----
+
+namespace {
+std::unique_ptr<TApplication> TheApplication = std::make_unique<TApplication>(MakePlatform());
+}  // namespace
+
+TApplication* Application = TheApplication.get();
+
+}  // namespace ui

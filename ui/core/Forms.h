@@ -1,0 +1,177 @@
+#pragma once
+// Forms, streamed from their form description, and the application that owns them.
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "Classes.h"
+#include "Controls.h"
+#include "Platform.h"
+
+namespace ui {
+
+class TApplication;
+
+class TForm : public TComponent, private IFormEvents {
+public:
+    explicit TForm(TComponent* Owner);
+    ~TForm() override;
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
+    // Streams in the form description named after the class, scales it to the monitor's
+    // density, creates the windows, then fires OnCreate. Runs once the constructor is done.
+    virtual void AfterConstruction();
+
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(std::string caption);
+    std::int32_t ClientWidth() const { return client_.Width; }
+    std::int32_t ClientHeight() const { return client_.Height; }
+    Size ClientSize() const { return client_; }
+    void SetClientWidth(std::int32_t v) { SetClientSize({v, client_.Height}); }
+    void SetClientHeight(std::int32_t v) { SetClientSize({client_.Width, v}); }
+    void SetClientSize(Size size);
+    const FontSpec& Font() const { return font_; }
+    // Density the form's numbers are currently given at.
+    int PixelsPerInch() const { return pixelsPerInch_; }
+    void SetPixelsPerInch(std::int32_t v);
+
+    // The controls this form is parent of, in creation order (their z-order).
+    const std::vector<TControl*>& Controls() const { return controls_; }
+    TControl* ActiveControl() const { return activeControl_; }
+
+    // Platform defaults the description does not store; the binding reads them.
+    TColor Color = clBtnFace;
+    TBorderStyle BorderStyle = TBorderStyle::bsSizeable;
+    TBorderIcons BorderIcons;
+    TPosition Position = TPosition::poDefaultPosOnly;
+    TWindowState WindowState = TWindowState::wsNormal;
+    bool Scaled = true;
+    bool OldCreateOrder = false;
+    std::int32_t DesignLeft = 0;
+    std::int32_t DesignTop = 0;
+    std::int32_t TextHeight = 0;
+
+    TNotifyEvent OnCreate;
+
+    bool HandleAllocated() const { return native_ != nullptr; }
+    INativeForm* Native() const { return native_.get(); }
+    void Show(int showCommand);
+    void Close();
+    // Lays the anchored controls out for the current client size, in one batch.
+    void Realign();
+
+    IPlatform& Platform() const;
+
+    // Used by controls.
+    void InsertControl(TControl& control);
+    void RemoveControl(TControl& control);
+    void ControlFocused(TControl& control) { activeControl_ = &control; }
+
+    void Loaded() override;
+
+private:
+    friend class TFormStreamingAccess;
+    void SetFontName(std::string name) { font_.Name = std::move(name); }
+    void SetFontHeight(std::int32_t h) { font_.Height = h; }
+    void SetFontCharset(std::string_view ident);
+    void SetFontColor(std::string_view ident);
+    void SetFontStyle(std::vector<std::string> styles);
+    void SetColorIdent(std::string_view ident);
+    void SetLeftProp(std::int32_t v) { DesignLeft = v; }
+    void SetTopProp(std::int32_t v) { DesignTop = v; }
+    void SetTextHeightProp(std::int32_t v) { TextHeight = v; }
+    void SetOldCreateOrder(bool v) { OldCreateOrder = v; }
+
+    void CreateHandle();
+    // Scales the layout, the font and the anchoring state; returns the scaled client size.
+    Size ScaleTo(int newPpi);
+    void ApplyFont();
+    void DoCreate();
+
+    // IFormEvents
+    void NativeResized(Size client) override;
+    void NativeDensityChanged(int newPpi) override;
+    void NativeActivated() override;
+    void NativeCloseRequested() override;
+
+    std::string caption_;
+    Size client_{0, 0};
+    FontSpec font_;
+    int pixelsPerInch_ = DesignPixelsPerInch;
+    std::vector<TControl*> controls_;
+    TControl* activeControl_ = nullptr;
+    std::unique_ptr<INativeForm> native_;
+};
+
+class TApplication : public TComponent {
+public:
+    explicit TApplication(std::unique_ptr<IPlatform> platform);
+    ~TApplication() override;
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
+    // Runs the deferred initialisation registered in InitProc, if any.
+    void Initialize();
+
+    // Creates a form owned by the application. `Reference` holds the new form's address
+    // before its constructor runs and is reset to null if construction fails. The first
+    // form created becomes the main form.
+    template <class T>
+    void CreateForm(T*& Reference);
+
+    // Shows the main form and dispatches messages until it is closed.
+    void Run();
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+
+    void ShowException(const Exception& e);
+    // Reports whatever escaped an event handler; never throws.
+    void HandleException(std::exception_ptr error) noexcept;
+
+    TForm* MainForm() const { return mainForm_; }
+    IPlatform& Platform() const { return *platform_; }
+
+    bool MainFormOnTaskBar = false;
+    std::string Title;
+    static std::function<void()> InitProc;
+
+private:
+    std::unique_ptr<IPlatform> platform_;
+    TForm* mainForm_ = nullptr;
+    bool terminated_ = false;
+};
+
+// The application object of the program, created before the entry runs.
+extern TApplication* Application;
+
+// Text as ShowException presents it: a "." is appended unless the message is empty or
+// already ends in a character whose code is not greater than that of ".".
+std::string ExceptionText(const std::string& message);
+
+template <class T>
+void TApplication::CreateForm(T*& Reference) {
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "form classes need default alignment");
+    // Raw storage first, so that the reference holds the form's address before it exists.
+    struct Storage {
+        void* p = ::operator new(sizeof(T));
+        ~Storage() { ::operator delete(p, sizeof(T)); }
+    } storage;
+    Reference = static_cast<T*>(storage.p);
+    try {
+        std::unique_ptr<TComponent> form(::new (storage.p) T(this));
+        storage.p = nullptr;  // `form` owns the memory from here on
+        static_cast<T&>(*form).AfterConstruction();
+        if (!mainForm_) mainForm_ = &static_cast<T&>(*form);
+        Adopt(std::move(form));
+    } catch (...) {
+        Reference = nullptr;
+        throw;
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,41 @@
+#pragma once
+// Pure layout arithmetic: density scaling and anchoring. Values in, values out; no state.
+
+#include <cstdint>
+
+#include "Types.h"
+
+namespace ui::geometry {
+
+// value * numerator / denominator, rounded to the nearest integer; halves round away from zero
+// (the classic MulDiv rule). Computed in 64 bits, so no intermediate overflow.
+std::int32_t MulDiv(std::int32_t value, std::int32_t numerator, std::int32_t denominator);
+
+// Scales a rectangle by edges: left/top and right/bottom are scaled and rounded independently,
+// and the size follows from the scaled edges, so adjacent controls stay adjacent.
+Rect ScaleBounds(const Rect& bounds, int newPpi, int oldPpi);
+
+Size ScaleSize(const Size& size, int newPpi, int oldPpi);
+
+// Height of a single-line edit that sizes itself to its font: the font's text height plus
+// four pixels of border and padding above and below at design density.
+std::int32_t EditAutoHeight(std::int32_t textHeight, int ppi);
+
+// What a control remembers when its anchors are set: the parent's client size at that moment
+// and, per axis, the value that relayout keeps distance from.
+struct AnchorCapture {
+    TAnchors Anchors = {akLeft, akTop};
+    Size Reference;              // parent client size when captured
+    std::int32_t Horizontal = 0; // width if anchored left and right, left if right alone
+    std::int32_t Vertical = 0;   // height if anchored top and bottom, top if bottom alone
+};
+
+inline constexpr TAnchors DefaultAnchors = {akLeft, akTop};
+
+AnchorCapture CaptureAnchors(TAnchors anchors, const Rect& bounds, const Size& client);
+
+// The bounds an anchored control takes for a parent client size, computed from its capture
+// alone (never from the previous layout). A capture with an empty reference moves nothing.
+Rect AnchoredBounds(const Rect& current, const AnchorCapture& capture, const Size& client);
+
+}  // namespace ui::geometry

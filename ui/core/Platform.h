@@ -1,0 +1,162 @@
+#pragma once
+// The one seam between the component layer and a window system. The core talks to native
+// windows only through these interfaces; each binding (Win32, ...) implements them.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Types.h"
+
+namespace ui {
+
+enum class TBorderStyle : std::uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum class TBorderIcon : std::uint8_t { biSystemMenu, biMinimize, biMaximize, biHelp };
+enum class TPosition : std::uint8_t { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter };
+enum class TWindowState : std::uint8_t { wsNormal, wsMinimized, wsMaximized };
+enum class TScrollStyle : std::uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+struct TBorderIcons {
+    bool SystemMenu = true;
+    bool Minimize = true;
+    bool Maximize = true;
+    bool Help = false;
+};
+
+// Show commands a launcher can pass; the values are Windows' own, which other bindings map.
+namespace ShowCommand {
+inline constexpr int Normal = 1;
+inline constexpr int Maximized = 3;
+inline constexpr int MinimizedNoActivate = 7;
+}  // namespace ShowCommand
+
+struct FontSpec {
+    std::string Name = "Tahoma";
+    std::int32_t Height = -11;  // negative: character height in pixels, as in a form description
+    std::int32_t Charset = DEFAULT_CHARSET;
+    TColor Color = clWindowText;
+    std::uint8_t Style = 0;  // bit 0 bold, 1 italic, 2 underline, 3 strike-out
+    friend bool operator==(const FontSpec&, const FontSpec&) = default;
+};
+
+// Everything a binding needs to make a form's top-level window.
+struct FormWindowSpec {
+    std::string Caption;                   // UTF-8
+    Size ClientSize;                       // at the density the window is created at
+    TColor Color = clBtnFace;
+    TBorderStyle BorderStyle = TBorderStyle::bsSizeable;
+    TBorderIcons BorderIcons;
+    TPosition Position = TPosition::poDefaultPosOnly;
+    bool OwnsTaskbarButton = true;         // the window carries the taskbar button itself
+    FontSpec Font;
+};
+
+enum class ControlKind : std::uint8_t { Memo, Edit, Button };
+
+// Everything a binding needs to make one native control.
+struct ControlSpec {
+    ControlKind Kind = ControlKind::Button;
+    std::string Name;
+    Rect Bounds;                           // logical; a non-positive size is shown as empty
+    std::string Text;                      // UTF-8; a memo's lines joined, each ending in "\r\n"
+    bool TabStop = true;
+    TColor Color = clWindow;
+    // Text boxes
+    TBorderStyle BorderStyle = TBorderStyle::bsSingle;
+    bool ReadOnly = false;
+    bool HideSelection = true;
+    std::int32_t MaxLength = 0;            // 0: no limit
+    bool AutoSelect = true;                // edit: select all when focus enters other than by click
+    bool WordWrap = true;                  // memo
+    bool WantReturns = true;               // memo
+    bool WantTabs = false;                 // memo
+    TScrollStyle ScrollBars = TScrollStyle::ssNone;  // memo
+    // Buttons
+    bool Default = false;
+    bool Cancel = false;
+};
+
+// Notifications from a native control to its core object.
+class IControlEvents {
+public:
+    virtual void NativeClicked() = 0;
+    virtual void NativeFocused() = 0;
+
+protected:
+    ~IControlEvents() = default;
+};
+
+// Notifications from a form's native window to its core object. A binding calls these on the
+// user-interface thread and stops every exception at its callback boundary.
+class IFormEvents {
+public:
+    // The client area changed size. Not called while the window is minimised.
+    virtual void NativeResized(Size client) = 0;
+    // The monitor density changed; called before the window takes its new size.
+    virtual void NativeDensityChanged(int newPpi) = 0;
+    virtual void NativeActivated() = 0;
+    virtual void NativeCloseRequested() = 0;
+
+protected:
+    ~IFormEvents() = default;
+};
+
+class INativeControl {
+public:
+    virtual ~INativeControl() = default;
+    virtual void SetText(std::string_view text) = 0;
+    virtual std::string Text() const = 0;
+    virtual void Focus() = 0;
+};
+
+class INativeForm {
+public:
+    struct BoundsChange {
+        INativeControl* Control;
+        Rect Bounds;
+    };
+
+    virtual ~INativeForm() = default;
+    virtual std::unique_ptr<INativeControl> CreateControl(const ControlSpec& spec, IControlEvents& events) = 0;
+    virtual void SetCaption(std::string_view caption) = 0;
+    virtual Size ClientSize() const = 0;
+    virtual void SetClientSize(Size client) = 0;
+    // Density in pixels per inch of the monitor the window is on.
+    virtual int PixelsPerInch() const = 0;
+    // The font the form and all its controls share; replaces the previous one.
+    virtual void SetFont(const FontSpec& font) = 0;
+    // Height in pixels of a line of text in the current font.
+    virtual std::int32_t FontTextHeight() const = 0;
+    // Moves and sizes several controls at once, as one visual update.
+    virtual void ApplyBounds(std::span<const BoundsChange> changes) = 0;
+    // Shows the window with a launcher show command (SW_* values).
+    virtual void Show(int showCommand) = 0;
+    virtual void Hide() = 0;
+};
+
+class IPlatform {
+public:
+    virtual ~IPlatform() = default;
+    virtual std::unique_ptr<INativeForm> CreateFormWindow(const FormWindowSpec& spec, IFormEvents& events) = 0;
+    // A data resource of the executable, by name; nothing if it is missing.
+    virtual std::optional<std::vector<std::byte>> FindResource(std::string_view name) = 0;
+    // The executable's file name without its extension.
+    virtual std::string ExecutableTitle() = 0;
+    // The show command the launcher asked for (SW_* values).
+    virtual int LauncherShowCommand() = 0;
+    // Dispatches messages until Quit is called.
+    virtual void RunMessageLoop() = 0;
+    virtual void Quit() = 0;
+    // A modal error box: error icon, one OK button.
+    virtual void ShowErrorBox(std::string_view caption, std::string_view text) = 0;
+};
+
+// Supplied by the binding linked into the executable (or by a test support library).
+std::unique_ptr<IPlatform> MakePlatform();
+
+}  // namespace ui

@@ -1,0 +1,72 @@
+#include <string>
+
+#include "Controls.h"
+#include "FormStream.h"
+#include "Forms.h"
+
+namespace ui {
+
+namespace {
+
+class Loader {
+public:
+    explicit Loader(TComponent& root) : root_(root) {}
+
+    void Load(const FormObject& tree) {
+        if (tree.ClassName != root_.ClassName())
+            Fail(tree.Name, "", "the stream describes a " + tree.ClassName + ", not a " + root_.ClassName());
+        root_.SetName(tree.Name);
+        Read(root_, tree);
+        for (TComponent* c : loading_) c->Loaded();
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& component, const std::string& property, const std::string& why) {
+        const std::string where = property.empty() ? component : component + "." + property;
+        throw EReadError("Error reading " + where + ": " + why);
+    }
+
+    void Read(TComponent& target, const FormObject& obj) {
+        target.BeginLoading();
+        loading_.push_back(&target);
+        const TClassInfo& info = target.ClassInfo();
+        for (const auto& [name, value] : obj.Properties) {
+            const TClassInfo::Setter* set = info.FindProperty(name);
+            if (!set) Fail(obj.Name, name, "property " + name + " does not exist in " + info.Name());
+            try {
+                (*set)(target, value, root_);
+            } catch (const Exception& e) {
+                Fail(obj.Name, name, e.Message);
+            }
+        }
+        for (const FormObject& child : obj.Children) ReadChild(target, child);
+    }
+
+    void ReadChild(TComponent& parent, const FormObject& obj) {
+        const TClassInfo* cls = ClassRegistry::Find(obj.ClassName);
+        if (!cls || !cls->CanCreate()) Fail(obj.Name, "", "class " + obj.ClassName + " not found");
+        const TClassInfo::FieldInfo* field = root_.ClassInfo().FindField(obj.Name);
+        if (!field) Fail(obj.Name, "", "no published field " + obj.Name + " in " + root_.ClassName());
+        if (!cls->InheritsFrom(*field->Type))
+            Fail(obj.Name, "", "field " + obj.Name + " is a " + field->Type->Name() + ", not a " + obj.ClassName);
+        auto* form = dynamic_cast<TForm*>(&parent);
+        if (!form) Fail(obj.Name, "", parent.Name() + " cannot hold child controls");
+
+        auto owned = cls->CreateInstance(&root_);
+        TComponent& child = *owned;
+        root_.Adopt(std::move(owned));
+        child.SetName(obj.Name);
+        field->Assign(root_, child);
+        if (auto* control = dynamic_cast<TControl*>(&child)) control->SetParent(form);
+        Read(child, obj);
+    }
+
+    TComponent& root_;
+    std::vector<TComponent*> loading_;
+};
+
+}  // namespace
+
+void LoadComponent(TComponent& root, const FormObject& tree) { Loader(root).Load(tree); }
+
+}  // namespace ui
