@@ -146,6 +146,7 @@ void TForm::Loaded() {
 
 void TForm::CreateHandle() {
     FormWindowSpec spec;
+    spec.ClassName = ClassName();
     spec.Caption = caption_;
     spec.ClientSize = client_;
     spec.Color = Color;

@@ -46,6 +46,7 @@ struct FontSpec {
 
 // Everything a binding needs to make a form's top-level window.
 struct FormWindowSpec {
+    std::string ClassName;                 // the form's class, e.g. "TForm1": automation finds windows by it
     std::string Caption;                   // UTF-8
     Size ClientSize;                       // at the density the window is created at
     TColor Color = clBtnFace;
