@@ -202,6 +202,21 @@ TEST_F(MainForm, FirstActivationFocusesTheMemoAndLaterOnesRestoreTheFocus) {
     EXPECT_EQ(window().Focused, window().Find("Edit1"));
 }
 
+TEST_F(MainForm, TabMovesTheFocusInTabOrderBothWays) {
+    Create();
+    session.app().Run();
+    std::vector<std::string> visited;
+    for (int i = 0; i < 4; ++i) {
+        window().UserTab();
+        visited.push_back(window().Focused->Spec.Name);
+    }
+    for (int i = 0; i < 4; ++i) {
+        window().UserTab(true);
+        visited.push_back(window().Focused->Spec.Name);
+    }
+    EXPECT_EQ(visited, (std::vector<std::string>{"Button1", "Edit1", "Memo1", "Button1", "Memo1", "Edit1", "Button1", "Memo1"}));
+}
+
 TEST_F(MainForm, EverythingIsDestroyedWithTheApplication) {
     Create();
     EXPECT_EQ(world().LiveWindows, 4);

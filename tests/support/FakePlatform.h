@@ -72,6 +72,7 @@ struct NativeForm : ui::INativeForm {
     void Maximize();
     void MoveToDensity(int ppi, ui::Size suggestedClient);
     void UserClose() { Events.NativeCloseRequested(); }
+    void UserTab(bool backward = false) { Events.NativeTabPressed(backward); }
     NativeControl* Find(const std::string& name) const;
 
     World& W;

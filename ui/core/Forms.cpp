@@ -233,15 +233,27 @@ void TForm::NativeDensityChanged(int newPpi) {
 }
 
 void TForm::NativeActivated() {
-    if (activeControl_) {
+    if (activeControl_)
         activeControl_->SetFocus();
-        return;
-    }
-    // First activation: the first control in tab order that takes the focus.
-    TControl* first = nullptr;
+    else
+        SelectNext(true);  // first activation: the first control in tab order
+}
+
+void TForm::SelectNext(bool forward) {
+    std::vector<TControl*> order;
     for (TControl* c : controls_)
-        if (c->TabStop() && (!first || c->TabOrder() < first->TabOrder())) first = c;
-    if (first) first->SetFocus();
+        if (c->TabStop()) order.push_back(c);
+    if (order.empty()) return;
+    std::stable_sort(order.begin(), order.end(), [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
+    auto current = std::find(order.begin(), order.end(), activeControl_);
+    std::size_t next = 0;
+    if (current != order.end()) {
+        const auto index = static_cast<std::size_t>(current - order.begin());
+        next = forward ? (index + 1) % order.size() : (index + order.size() - 1) % order.size();
+    } else if (!forward) {
+        next = order.size() - 1;
+    }
+    order[next]->SetFocus();
 }
 
 void TForm::NativeCloseRequested() { Close(); }

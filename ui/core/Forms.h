@@ -43,6 +43,8 @@ public:
     // The controls this form is parent of, in creation order (their z-order).
     const std::vector<TControl*>& Controls() const { return controls_; }
     TControl* ActiveControl() const { return activeControl_; }
+    // Moves the focus to the next (or previous) control in tab order that is a tab stop.
+    void SelectNext(bool forward);
 
     // Platform defaults the description does not store; the binding reads them.
     TColor Color = clBtnFace;
@@ -97,6 +99,7 @@ private:
     void NativeResized(Size client) override;
     void NativeDensityChanged(int newPpi) override;
     void NativeActivated() override;
+    void NativeTabPressed(bool backward) override { SelectNext(!backward); }
     void NativeCloseRequested() override;
 
     std::string caption_;

@@ -101,6 +101,8 @@ public:
     // The monitor density changed; called before the window takes its new size.
     virtual void NativeDensityChanged(int newPpi) = 0;
     virtual void NativeActivated() = 0;
+    // Tab or Shift+Tab was pressed in a control that does not take tabs itself.
+    virtual void NativeTabPressed(bool backward) = 0;
     virtual void NativeCloseRequested() = 0;
 
 protected:
