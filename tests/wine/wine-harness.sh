@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Runs one Windows program under Wine on a private virtual X display, then stops everything
+# it started: the display server by its process id and the prefix's wineserver (which takes
+# every Wine process of that prefix with it). CMake uses it as the cross-compiling emulator.
+#
+#   wine-harness.sh --prefix-root DIR [--dpi PPI] [--timeout SEC] [--] PROGRAM [ARGS...]
+#
+# The prefix DIR/dpi<PPI> is made once and reused: making one takes far longer than a test.
+# Exit status: the program's, or 124 when it ran out of time, or 125 when the harness failed.
+set -uo pipefail
+
+prefix_root=""
+dpi=96
+run_timeout=300
+while (($#)); do
+  case "$1" in
+    --prefix-root) prefix_root=$2; shift 2 ;;
+    --dpi) dpi=$2; shift 2 ;;
+    --timeout) run_timeout=$2; shift 2 ;;
+    --) shift; break ;;
+    -*) echo "wine-harness: unknown option $1" >&2; exit 125 ;;
+    *) break ;;
+  esac
+done
+if [[ -z $prefix_root || $# -lt 1 ]]; then
+  echo "usage: wine-harness.sh --prefix-root DIR [--dpi PPI] [--timeout SEC] [--] PROGRAM [ARGS...]" >&2
+  exit 125
+fi
+if ! [[ $dpi =~ ^[0-9]+$ ]]; then
+  echo "wine-harness: --dpi wants a number of pixels per inch, not '$dpi'" >&2
+  exit 125
+fi
+
+fail() { echo "wine-harness: $*" >&2; exit 125; }
+
+mkdir -p "$prefix_root" || fail "cannot make $prefix_root"
+prefix_root=$(cd "$prefix_root" && pwd)
+export WINEPREFIX="$prefix_root/dpi$dpi"
+export WINEARCH=win64
+export WINEDEBUG=-all
+# No Mono or Gecko: nothing here needs them, and their installers would wait for a click.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset WAYLAND_DISPLAY
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/wine-harness.XXXXXX") || fail "no temporary directory"
+xvfb_pid=""
+wineserver_started=""
+
+cleanup() {
+  local status=$?
+  trap - EXIT INT TERM HUP
+  if [[ -n $wineserver_started ]]; then
+    # Ends every process of this prefix; bounded in case the server itself is stuck.
+    timeout -k 5 30 wineserver -k >/dev/null 2>&1
+    timeout -k 5 30 wineserver -w >/dev/null 2>&1
+  fi
+  if [[ -n $xvfb_pid ]]; then
+    kill "$xvfb_pid" 2>/dev/null
+    for _ in $(seq 50); do kill -0 "$xvfb_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+
+# A display of our own: Xvfb picks a free number and writes it once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" \
+  >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [[ -s $work/display ]] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
+done
+display=$(head -n1 "$work/display" 2>/dev/null)
+if ! [[ $display =~ ^[0-9]+$ ]]; then
+  cat "$work/xvfb.log" >&2
+  fail "Xvfb did not start"
+fi
+export DISPLAY=":$display"
+
+# A prefix has one wineserver, and stopping it ends every program in it: runs that share a
+# prefix take turns, for making it and for using it.
+make_prefix() {
+  local ready="$WINEPREFIX/.anchorform-ready"
+  [[ -f $ready && $(cat "$ready") == "$dpi" ]] && return 0
+  rm -rf "$WINEPREFIX"
+  wineserver_started=1
+  timeout -k 5 180 wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; return 1; }
+  # Both places Wine reads the screen density from.
+  local key
+  for key in 'HKCU\Control Panel\Desktop' 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
+    timeout -k 5 60 wine reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f >>"$work/wineboot.log" 2>&1 \
+      || { cat "$work/wineboot.log" >&2; return 1; }
+  done
+  # The registry reaches the disk when the server ends.
+  timeout -k 5 30 wineserver -k >/dev/null 2>&1
+  timeout -k 5 60 wineserver -w >/dev/null 2>&1 || return 1
+  echo "$dpi" >"$ready"
+}
+exec 9>"$prefix_root/.lock-dpi$dpi"
+flock -w 300 9 || fail "timed out waiting for another run to make $WINEPREFIX"
+make_prefix || fail "could not make the Wine prefix $WINEPREFIX"
+
+wineserver_started=1
+timeout -k 10 "$run_timeout" wine "$@"
+status=$?
+if ((status == 124 || status == 137)); then
+  echo "wine-harness: $1 did not finish within $run_timeout s" >&2
+  status=124
+fi
+exit "$status"
