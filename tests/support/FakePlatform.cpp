@@ -117,7 +117,7 @@ std::unique_ptr<ui::INativeForm> Platform::CreateFormWindow(const ui::FormWindow
     return std::make_unique<NativeForm>(*W, spec, events);
 }
 
-std::optional<std::vector<std::byte>> Platform::FindResource(std::string_view name) {
+std::optional<std::vector<std::byte>> Platform::FindResourceData(std::string_view name) {
     W->Log.push_back("FindResource " + std::string(name));
     auto it = W->Resources.find(std::string(name));
     if (it == W->Resources.end()) return std::nullopt;

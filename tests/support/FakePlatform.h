@@ -92,7 +92,7 @@ class Platform : public ui::IPlatform {
 public:
     explicit Platform(std::shared_ptr<World> world) : W(std::move(world)) {}
     std::unique_ptr<ui::INativeForm> CreateFormWindow(const ui::FormWindowSpec& spec, ui::IFormEvents& events) override;
-    std::optional<std::vector<std::byte>> FindResource(std::string_view name) override;
+    std::optional<std::vector<std::byte>> FindResourceData(std::string_view name) override;
     std::string ExecutableTitle() override { return W->Title; }
     int LauncherShowCommand() override { return W->ShowCommand; }
     void RunMessageLoop() override;

@@ -21,7 +21,7 @@ constexpr NamedValue ColorNames[] = {
     {"clWindow", clWindow}, {"clWindowText", clWindowText},
 };
 constexpr NamedValue CharsetNames[] = {
-    {"ANSI_CHARSET", 0}, {"DEFAULT_CHARSET", DEFAULT_CHARSET}, {"SYMBOL_CHARSET", 2}, {"SHIFTJIS_CHARSET", 128},
+    {"ANSI_CHARSET", 0}, {"DEFAULT_CHARSET", DefaultCharset}, {"SYMBOL_CHARSET", 2}, {"SHIFTJIS_CHARSET", 128},
 };
 constexpr NamedValue FontStyleNames[] = {{"fsBold", 1}, {"fsItalic", 2}, {"fsUnderline", 4}, {"fsStrikeOut", 8}};
 
@@ -133,7 +133,7 @@ IPlatform& TForm::Platform() const {
 }
 
 void TForm::AfterConstruction() {
-    const auto data = Platform().FindResource(UpperCase(ClassName()));
+    const auto data = Platform().FindResourceData(UpperCase(ClassName()));
     if (!data) throw EResNotFound("Resource " + ClassName() + " not found");
     LoadComponent(*this, ReadFormStream(*data));
     DoCreate();

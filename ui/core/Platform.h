@@ -38,7 +38,7 @@ inline constexpr int MinimizedNoActivate = 7;
 struct FontSpec {
     std::string Name = "Tahoma";
     std::int32_t Height = -11;  // negative: character height in pixels, as in a form description
-    std::int32_t Charset = DEFAULT_CHARSET;
+    std::int32_t Charset = DefaultCharset;
     TColor Color = clWindowText;
     std::uint8_t Style = 0;  // bit 0 bold, 1 italic, 2 underline, 3 strike-out
     friend bool operator==(const FontSpec&, const FontSpec&) = default;
@@ -147,7 +147,7 @@ public:
     virtual ~IPlatform() = default;
     virtual std::unique_ptr<INativeForm> CreateFormWindow(const FormWindowSpec& spec, IFormEvents& events) = 0;
     // A data resource of the executable, by name; nothing if it is missing.
-    virtual std::optional<std::vector<std::byte>> FindResource(std::string_view name) = 0;
+    virtual std::optional<std::vector<std::byte>> FindResourceData(std::string_view name) = 0;
     // The executable's file name without its extension.
     virtual std::string ExecutableTitle() = 0;
     // The show command the launcher asked for (SW_* values).

@@ -54,7 +54,7 @@ inline constexpr TColor clBtnFace = clSystemColor | 15;
 inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clWhite = 0xFFFFFF;
 
-inline constexpr std::int32_t DEFAULT_CHARSET = 1;
+inline constexpr std::int32_t DefaultCharset = 1;
 
 // Density at which every number of a form description is given.
 inline constexpr int DesignPixelsPerInch = 96;

@@ -1,0 +1,119 @@
+#pragma once
+// The Win32 binding of the platform interface: one window class per form class, native
+// EDIT and BUTTON controls, the message loop, and message boxes.
+
+#include <windows.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Handles.h"
+#include "ui/core/Platform.h"
+
+namespace ui::win32 {
+
+class FormWindow;
+
+class ControlWindow : public INativeControl {
+public:
+    ControlWindow(FormWindow& form, const ControlSpec& spec, IControlEvents& events, int id);
+    ~ControlWindow() override;
+    ControlWindow(const ControlWindow&) = delete;
+    ControlWindow& operator=(const ControlWindow&) = delete;
+
+    void SetText(std::string_view text) override;
+    std::string Text() const override;
+    void Focus() override;
+
+    HWND Handle() const { return window_.get(); }
+    FormWindow& Form() const { return form_; }
+    // Whether Tab is typed into the control rather than moving the focus on.
+    bool TakesTab() const { return kind_ == ControlKind::Memo && wantTabs_; }
+    void Clicked();
+
+    // The control object behind one of our native controls, or nullptr.
+    static ControlWindow* FromHandle(HWND window);
+
+private:
+    static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+    FormWindow& form_;
+    IControlEvents& events_;
+    ControlKind kind_;
+    bool wantTabs_;
+    bool autoSelect_;
+    bool clicking_ = false;  // a left-button press is putting the focus here
+    UniqueWindow window_;
+};
+
+class Platform;
+
+class FormWindow : public INativeForm {
+public:
+    FormWindow(Platform& platform, const FormWindowSpec& spec, IFormEvents& events);
+    ~FormWindow() override;
+    FormWindow(const FormWindow&) = delete;
+    FormWindow& operator=(const FormWindow&) = delete;
+
+    std::unique_ptr<INativeControl> CreateControl(const ControlSpec& spec, IControlEvents& events) override;
+    void SetCaption(std::string_view caption) override;
+    Size ClientSize() const override;
+    void SetClientSize(Size client) override;
+    int PixelsPerInch() const override;
+    void SetFont(const FontSpec& font) override;
+    std::int32_t FontTextHeight() const override;
+    void ApplyBounds(std::span<const BoundsChange> changes) override;
+    void Show(int showCommand) override;
+    void Hide() override;
+
+    HWND Handle() const { return hwnd_; }
+    HFONT Font() const { return font_.get(); }
+    void TabPressed(bool backward);
+    void Forget(ControlWindow& control);
+    static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
+
+private:
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+    IFormEvents& events_;
+    DWORD style_;
+    DWORD exStyle_;
+    HWND hwnd_ = nullptr;  // valid from the first message on; owned by window_ once created
+    UniqueWindow window_;
+    UniqueFont font_;
+    UniqueBrush ownBackground_;
+    HBRUSH background_;
+    std::vector<ControlWindow*> controls_;
+    int nextId_ = 1;
+};
+
+class Platform : public IPlatform {
+public:
+    Platform();
+
+    std::unique_ptr<INativeForm> CreateFormWindow(const FormWindowSpec& spec, IFormEvents& events) override;
+    std::optional<std::vector<std::byte>> FindResourceData(std::string_view name) override;
+    std::string ExecutableTitle() override;
+    int LauncherShowCommand() override;
+    void RunMessageLoop() override;
+    void Quit() override;
+    void ShowErrorBox(std::string_view caption, std::string_view text) override;
+
+    HINSTANCE Instance() const { return instance_; }
+    // Registers the window class for a form class once; returns its name.
+    const wchar_t* FormClass(const std::string& className);
+
+private:
+    HINSTANCE instance_;
+    UniqueIcon icon_;
+    UniqueIcon smallIcon_;
+    std::set<std::wstring> registered_;
+};
+
+// Reports the exception in flight to the application; for catch blocks at callback boundaries.
+void ReportException() noexcept;
+
+}  // namespace ui::win32

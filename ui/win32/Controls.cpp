@@ -1,0 +1,119 @@
+#include <algorithm>
+
+#include "Binding.h"
+
+#include <commctrl.h>
+#include "Text.h"
+#include "ui/core/Exception.h"
+
+namespace ui::win32 {
+
+namespace {
+
+constexpr UINT_PTR SubclassId = 0x4146;  // "AF"
+// Window property that leads from a control's handle back to its object.
+constexpr const wchar_t* ControlProperty = L"AnchorForm.Control";
+
+DWORD StyleFor(const ControlSpec& spec) {
+    DWORD style = WS_CHILD | WS_VISIBLE | (spec.TabStop ? WS_TABSTOP : 0);
+    switch (spec.Kind) {
+    case ControlKind::Memo:
+        style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_LEFT;
+        if (!spec.WordWrap) style |= ES_AUTOHSCROLL;
+        if (spec.WantReturns) style |= ES_WANTRETURN;
+        if (spec.ScrollBars == TScrollStyle::ssVertical || spec.ScrollBars == TScrollStyle::ssBoth) style |= WS_VSCROLL;
+        if (spec.ScrollBars == TScrollStyle::ssHorizontal || spec.ScrollBars == TScrollStyle::ssBoth) style |= WS_HSCROLL;
+        break;
+    case ControlKind::Edit:
+        style |= ES_AUTOHSCROLL | ES_LEFT;
+        break;
+    case ControlKind::Button:
+        return style | (spec.Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+    }
+    if (!spec.HideSelection) style |= ES_NOHIDESEL;
+    if (spec.ReadOnly) style |= ES_READONLY;
+    return style;
+}
+
+DWORD ExStyleFor(const ControlSpec& spec) {
+    const bool textBox = spec.Kind != ControlKind::Button;
+    return textBox && spec.BorderStyle == TBorderStyle::bsSingle ? WS_EX_CLIENTEDGE : 0;
+}
+
+}  // namespace
+
+ControlWindow::ControlWindow(FormWindow& form, const ControlSpec& spec, IControlEvents& events, int id)
+    : form_(form), events_(events), kind_(spec.Kind), wantTabs_(spec.WantTabs), autoSelect_(spec.AutoSelect) {
+    const std::wstring text = Widen(ToWindowsLineBreaks(spec.Text));
+    const wchar_t* windowClass = spec.Kind == ControlKind::Button ? L"BUTTON" : L"EDIT";
+    // A non-positive logical size is shown as an empty control.
+    HWND hwnd = CreateWindowExW(ExStyleFor(spec), windowClass, text.c_str(), StyleFor(spec), spec.Bounds.Left,
+                                spec.Bounds.Top, std::max(0, spec.Bounds.Width), std::max(0, spec.Bounds.Height),
+                                form.Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(form.Handle(), GWLP_HINSTANCE)), nullptr);
+    if (!hwnd) throw Exception("Cannot create the control " + spec.Name + " (error " + std::to_string(GetLastError()) + ")");
+    window_.reset(hwnd);
+    SetPropW(hwnd, ControlProperty, this);
+    SetWindowSubclass(hwnd, &ControlWindow::SubclassProc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
+    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(form.Font()), FALSE);
+    if (spec.Kind != ControlKind::Button)
+        // 0 lifts the system's default limit of 32767 characters.
+        SendMessageW(hwnd, EM_SETLIMITTEXT, static_cast<WPARAM>(spec.MaxLength), 0);
+}
+
+ControlWindow::~ControlWindow() {
+    form_.Forget(*this);
+    RemoveWindowSubclass(window_.get(), &ControlWindow::SubclassProc, SubclassId);
+    RemovePropW(window_.get(), ControlProperty);
+}
+
+ControlWindow* ControlWindow::FromHandle(HWND window) {
+    return window ? static_cast<ControlWindow*>(GetPropW(window, ControlProperty)) : nullptr;
+}
+
+void ControlWindow::SetText(std::string_view text) {
+    SetWindowTextW(window_.get(), Widen(ToWindowsLineBreaks(text)).c_str());
+}
+
+std::string ControlWindow::Text() const {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window_.get())) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window_.get(), text.data(), static_cast<int>(text.size()))));
+    return FromWindowsLineBreaks(Narrow(text));
+}
+
+void ControlWindow::Focus() { SetFocus(window_.get()); }
+
+void ControlWindow::Clicked() { events_.NativeClicked(); }
+
+LRESULT CALLBACK ControlWindow::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                             DWORD_PTR self) {
+    try {
+        return reinterpret_cast<ControlWindow*>(self)->Handle(message, wParam, lParam);
+    } catch (...) {
+        ReportException();
+        return DefSubclassProc(hwnd, message, wParam, lParam);
+    }
+}
+
+LRESULT ControlWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND hwnd = window_.get();
+    switch (message) {
+    case WM_LBUTTONDOWN: {
+        clicking_ = true;
+        const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+        clicking_ = false;
+        return result;
+    }
+    case WM_SETFOCUS: {
+        const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+        // The whole text is selected when the focus comes by keyboard or by program, not by a click.
+        if (kind_ == ControlKind::Edit && autoSelect_ && !clicking_) SendMessageW(hwnd, EM_SETSEL, 0, -1);
+        events_.NativeFocused();
+        return result;
+    }
+    default:
+        return DefSubclassProc(hwnd, message, wParam, lParam);
+    }
+}
+
+}  // namespace ui::win32

@@ -1,0 +1,200 @@
+#include <algorithm>
+
+#include "Binding.h"
+#include "Dpi.h"
+#include "Text.h"
+#include "ui/core/Exception.h"
+
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+
+namespace ui::win32 {
+
+namespace {
+
+DWORD StyleFor(const FormWindowSpec& spec) {
+    DWORD style = WS_CLIPCHILDREN;
+    switch (spec.BorderStyle) {
+    case TBorderStyle::bsNone: return style | WS_POPUP;
+    case TBorderStyle::bsSizeable:
+    case TBorderStyle::bsSizeToolWin: style |= WS_CAPTION | WS_THICKFRAME; break;
+    default: style |= WS_CAPTION | WS_BORDER; break;
+    }
+    if (spec.BorderIcons.SystemMenu) style |= WS_SYSMENU;
+    if (spec.BorderIcons.Minimize) style |= WS_MINIMIZEBOX;
+    if (spec.BorderIcons.Maximize) style |= WS_MAXIMIZEBOX;
+    return style;
+}
+
+DWORD ExStyleFor(const FormWindowSpec& spec) {
+    DWORD exStyle = spec.OwnsTaskbarButton ? WS_EX_APPWINDOW : 0;
+    if (spec.BorderStyle == TBorderStyle::bsDialog) exStyle |= WS_EX_DLGMODALFRAME;
+    if (spec.BorderStyle == TBorderStyle::bsToolWindow || spec.BorderStyle == TBorderStyle::bsSizeToolWin)
+        exStyle |= WS_EX_TOOLWINDOW;
+    return exStyle;
+}
+
+bool IsSystemColor(TColor color) { return (static_cast<std::uint32_t>(color) & 0xFF000000u) == 0xFF000000u; }
+
+UniqueFont MakeFont(const FontSpec& font) {
+    const std::wstring name = Widen(font.Name);
+    return UniqueFont(CreateFontW(font.Height, 0, 0, 0, (font.Style & 1) ? FW_BOLD : FW_NORMAL, (font.Style & 2) != 0,
+                                  (font.Style & 4) != 0, (font.Style & 8) != 0, static_cast<DWORD>(font.Charset),
+                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                  name.c_str()));
+}
+
+}  // namespace
+
+FormWindow::FormWindow(Platform& platform, const FormWindowSpec& spec, IFormEvents& events)
+    : events_(events), style_(StyleFor(spec)), exStyle_(ExStyleFor(spec)) {
+    if (IsSystemColor(spec.Color)) {
+        background_ = GetSysColorBrush(static_cast<int>(spec.Color & 0xFF));
+    } else {
+        ownBackground_.reset(CreateSolidBrush(static_cast<COLORREF>(spec.Color)));
+        background_ = ownBackground_.get();
+    }
+    font_ = MakeFont(spec.Font);
+
+    // The system picks the place; the size is the one that gives the wanted client area.
+    RECT outer{0, 0, spec.ClientSize.Width, spec.ClientSize.Height};
+    AdjustForDpi(outer, style_, exStyle_, SystemDpi());
+    const std::wstring caption = Widen(spec.Caption);
+    HWND hwnd = CreateWindowExW(exStyle_, platform.FormClass(spec.ClassName), caption.c_str(), style_, CW_USEDEFAULT,
+                                CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
+                                platform.Instance(), this);
+    if (!hwnd) throw Exception("Cannot create the window of " + spec.ClassName + " (error " + std::to_string(GetLastError()) + ")");
+    window_.reset(hwnd);
+    if (ClientSize() != spec.ClientSize) SetClientSize(spec.ClientSize);
+}
+
+FormWindow::~FormWindow() {
+    // From here on the window's messages no longer reach the form object.
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+}
+
+std::unique_ptr<INativeControl> FormWindow::CreateControl(const ControlSpec& spec, IControlEvents& events) {
+    auto control = std::make_unique<ControlWindow>(*this, spec, events, nextId_++);
+    controls_.push_back(control.get());
+    return control;
+}
+
+void FormWindow::Forget(ControlWindow& control) { std::erase(controls_, &control); }
+
+void FormWindow::SetCaption(std::string_view caption) { SetWindowTextW(hwnd_, Widen(caption).c_str()); }
+
+Size FormWindow::ClientSize() const {
+    RECT r{};
+    GetClientRect(hwnd_, &r);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+void FormWindow::SetClientSize(Size client) {
+    RECT outer{0, 0, client.Width, client.Height};
+    AdjustForDpi(outer, style_, exStyle_, WindowDpi(hwnd_));
+    SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int FormWindow::PixelsPerInch() const { return WindowDpi(hwnd_); }
+
+void FormWindow::SetFont(const FontSpec& font) {
+    UniqueFont replacement = MakeFont(font);
+    for (ControlWindow* c : controls_) SendMessageW(c->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(replacement.get()), TRUE);
+    font_ = std::move(replacement);  // the old font is deleted only now that nothing uses it
+}
+
+std::int32_t FormWindow::FontTextHeight() const {
+    WindowDC dc(hwnd_);
+    SelectedObject selected(dc.get(), font_.get());
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc.get(), &metrics);
+    return metrics.tmHeight;
+}
+
+void FormWindow::ApplyBounds(std::span<const BoundsChange> changes) {
+    constexpr UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+    auto place = [](const BoundsChange& c, auto&& move) {
+        const Rect& b = c.Bounds;
+        move(static_cast<ControlWindow*>(c.Control)->Handle(), b.Left, b.Top, std::max(0, b.Width), std::max(0, b.Height));
+    };
+    // One deferred batch, so the window repaints once for all controls.
+    HDWP batch = BeginDeferWindowPos(static_cast<int>(changes.size()));
+    for (const BoundsChange& c : changes) {
+        if (!batch) break;
+        place(c, [&](HWND h, int x, int y, int w, int hgt) { batch = DeferWindowPos(batch, h, nullptr, x, y, w, hgt, flags); });
+    }
+    if (batch && EndDeferWindowPos(batch)) return;
+    for (const BoundsChange& c : changes)
+        place(c, [&](HWND h, int x, int y, int w, int hgt) { SetWindowPos(h, nullptr, x, y, w, hgt, flags); });
+}
+
+void FormWindow::Show(int showCommand) {
+    ShowWindow(hwnd_, showCommand);
+    UpdateWindow(hwnd_);
+}
+
+void FormWindow::Hide() { ShowWindow(hwnd_, SW_HIDE); }
+
+void FormWindow::TabPressed(bool backward) { events_.NativeTabPressed(backward); }
+
+LRESULT CALLBACK FormWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+    try {
+        return self->Handle(message, wParam, lParam);
+    } catch (...) {
+        ReportException();
+        return 0;
+    }
+}
+
+LRESULT FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SIZE:
+        // A minimised window keeps the layout of its restored size.
+        if (wParam != SIZE_MINIMIZED) events_.NativeResized({LOWORD(lParam), HIWORD(lParam)});
+        return 0;
+    case WM_DPICHANGED: {
+        events_.NativeDensityChanged(LOWORD(wParam));
+        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0) {
+            events_.NativeActivated();
+            return 0;
+        }
+        break;
+    case WM_SETFOCUS:
+        // The frame itself never keeps the focus: pass it on to the form's active control.
+        events_.NativeActivated();
+        return 0;
+    case WM_CLOSE:
+        events_.NativeCloseRequested();
+        return 0;
+    case WM_COMMAND:
+        if (lParam != 0 && HIWORD(wParam) == BN_CLICKED)
+            if (ControlWindow* control = ControlWindow::FromHandle(reinterpret_cast<HWND>(lParam))) control->Clicked();
+        return 0;
+    case WM_ERASEBKGND: {
+        RECT r{};
+        GetClientRect(hwnd_, &r);
+        FillRect(reinterpret_cast<HDC>(wParam), &r, background_);
+        return 1;
+    }
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+}  // namespace ui::win32

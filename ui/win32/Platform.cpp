@@ -1,0 +1,111 @@
+#include "Binding.h"
+
+#include <commctrl.h>
+#include "Text.h"
+#include "ui/core/Forms.h"
+
+namespace ui::win32 {
+
+void ReportException() noexcept {
+    if (Application) Application->HandleException(std::current_exception());
+}
+
+Platform::Platform() : instance_(GetModuleHandleW(nullptr)) {
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    // The application's icon: every form window shows it, large and small.
+    icon_.reset(static_cast<HICON>(LoadImageW(instance_, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                              GetSystemMetrics(SM_CYICON), 0)));
+    smallIcon_.reset(static_cast<HICON>(LoadImageW(instance_, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                   GetSystemMetrics(SM_CYSMICON), 0)));
+}
+
+const wchar_t* Platform::FormClass(const std::string& className) {
+    auto [it, inserted] = registered_.insert(Widen(className));
+    if (inserted) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = &FormWindow::WindowProc;
+        wc.hInstance = instance_;
+        wc.hIcon = icon_ ? icon_.get() : LoadIconW(nullptr, IDI_APPLICATION);
+        wc.hIconSm = smallIcon_ ? smallIcon_.get() : nullptr;
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = it->c_str();
+        if (!RegisterClassExW(&wc)) {
+            registered_.erase(it);
+            throw Exception("Cannot register the window class " + className);
+        }
+    }
+    return it->c_str();
+}
+
+std::unique_ptr<INativeForm> Platform::CreateFormWindow(const FormWindowSpec& spec, IFormEvents& events) {
+    return std::make_unique<FormWindow>(*this, spec, events);
+}
+
+std::optional<std::vector<std::byte>> Platform::FindResourceData(std::string_view name) {
+    HRSRC info = FindResourceW(instance_, Widen(name).c_str(), RT_RCDATA);
+    if (!info) return std::nullopt;
+    HGLOBAL loaded = LoadResource(instance_, info);
+    const auto* data = static_cast<const std::byte*>(loaded ? LockResource(loaded) : nullptr);
+    if (!data) return std::nullopt;
+    return std::vector<std::byte>(data, data + SizeofResource(instance_, info));
+}
+
+std::string Platform::ExecutableTitle() {
+    std::wstring path(MAX_PATH, L'\0');
+    while (true) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    std::wstring name = path.substr(path.find_last_of(L"\\/") + 1);
+    if (const auto dot = name.find_last_of(L'.'); dot != std::wstring::npos) name.resize(dot);
+    return Narrow(name);
+}
+
+int Platform::LauncherShowCommand() {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    GetStartupInfoW(&startup);
+    return (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWNORMAL;
+}
+
+namespace {
+// Tab and Shift+Tab move the focus between the controls of a form, unless the control
+// takes tabs itself. Handled before dispatch, so no tab character is typed.
+bool HandleTab(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB) return false;
+    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+    ControlWindow* control = ControlWindow::FromHandle(msg.hwnd);
+    if (!control || control->TakesTab()) return false;
+    try {
+        control->Form().TabPressed(GetKeyState(VK_SHIFT) < 0);
+    } catch (...) {
+        ReportException();
+    }
+    return true;
+}
+}  // namespace
+
+void Platform::RunMessageLoop() {
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (HandleTab(msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+void Platform::Quit() { PostQuitMessage(0); }
+
+void Platform::ShowErrorBox(std::string_view caption, std::string_view text) {
+    MessageBoxW(GetActiveWindow(), Widen(text).c_str(), Widen(caption).c_str(), MB_OK | MB_ICONERROR);
+}
+
+}  // namespace ui::win32
+
+std::unique_ptr<ui::IPlatform> ui::MakePlatform() { return std::make_unique<win32::Platform>(); }
