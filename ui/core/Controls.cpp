@@ -9,8 +9,8 @@ namespace ui {
 TControl::TControl(TComponent* Owner) : TComponent(Owner) {}
 
 TControl::~TControl() {
-    native_.reset();
     if (parent_) parent_->RemoveControl(*this);
+    native_.reset();
 }
 
 const TClassInfo& TControl::StaticClassInfo() {

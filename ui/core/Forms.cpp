@@ -223,16 +223,22 @@ void TForm::RemoveControl(TControl& control) {
     if (activeControl_ == &control) activeControl_ = nullptr;
 }
 
+// While the form is being destroyed its window may still report focus and size changes
+// as its controls go: nothing is left to lay out or focus then.
+
 void TForm::NativeResized(Size client) {
+    if (Destroying()) return;
     client_ = client;
     Realign();
 }
 
 void TForm::NativeDensityChanged(int newPpi) {
+    if (Destroying()) return;
     if (newPpi > 0 && newPpi != pixelsPerInch_) ScaleTo(newPpi);
 }
 
 void TForm::NativeActivated() {
+    if (Destroying()) return;
     if (activeControl_)
         activeControl_->SetFocus();
     else
@@ -256,7 +262,9 @@ void TForm::SelectNext(bool forward) {
     order[next]->SetFocus();
 }
 
-void TForm::NativeCloseRequested() { Close(); }
+void TForm::NativeCloseRequested() {
+    if (!Destroying()) Close();
+}
 
 // ---- TApplication ----
 

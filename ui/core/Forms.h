@@ -99,7 +99,9 @@ private:
     void NativeResized(Size client) override;
     void NativeDensityChanged(int newPpi) override;
     void NativeActivated() override;
-    void NativeTabPressed(bool backward) override { SelectNext(!backward); }
+    void NativeTabPressed(bool backward) override {
+        if (!Destroying()) SelectNext(!backward);
+    }
     void NativeCloseRequested() override;
 
     std::string caption_;
