@@ -133,6 +133,10 @@ public:
     TClassInfo& Method(std::string name, void (C::*method)(TComponent* Sender));
 
 private:
+    // A property whose stream value is read by `read` and handed to the setter.
+    template <class C, class Arg, class Read>
+    TClassInfo& Typed(std::string name, void (C::*set)(Arg), Read read);
+
     std::string name_;
     const TClassInfo* parent_;
     Factory factory_;
@@ -158,46 +162,41 @@ std::vector<std::string> ValueAsStrings(const TValue& value);
 
 // ---- template definitions ----
 
+template <class C, class Arg, class Read>
+TClassInfo& TClassInfo::Typed(std::string name, void (C::*set)(Arg), Read read) {
+    return Property(std::move(name), [set, read](TComponent& t, const TValue& v, TComponent&) {
+        (static_cast<C&>(t).*set)(read(v));
+    });
+}
+
 template <class C>
 TClassInfo& TClassInfo::Integer(std::string name, void (C::*set)(std::int32_t)) {
-    return Property(std::move(name), [set](TComponent& t, const TValue& v, TComponent&) {
-        (static_cast<C&>(t).*set)(ValueAsInteger(v));
-    });
+    return Typed(std::move(name), set, ValueAsInteger);
 }
 
 template <class C>
 TClassInfo& TClassInfo::Boolean(std::string name, void (C::*set)(bool)) {
-    return Property(std::move(name), [set](TComponent& t, const TValue& v, TComponent&) {
-        (static_cast<C&>(t).*set)(ValueAsBoolean(v));
-    });
+    return Typed(std::move(name), set, ValueAsBoolean);
 }
 
 template <class C>
 TClassInfo& TClassInfo::String(std::string name, void (C::*set)(std::string)) {
-    return Property(std::move(name), [set](TComponent& t, const TValue& v, TComponent&) {
-        (static_cast<C&>(t).*set)(ValueAsString(v));
-    });
+    return Typed(std::move(name), set, ValueAsString);
 }
 
 template <class C>
 TClassInfo& TClassInfo::Strings(std::string name, void (C::*set)(std::vector<std::string>)) {
-    return Property(std::move(name), [set](TComponent& t, const TValue& v, TComponent&) {
-        (static_cast<C&>(t).*set)(ValueAsStrings(v));
-    });
+    return Typed(std::move(name), set, ValueAsStrings);
 }
 
 template <class C>
 TClassInfo& TClassInfo::Set(std::string name, void (C::*set)(std::vector<std::string>)) {
-    return Property(std::move(name), [set](TComponent& t, const TValue& v, TComponent&) {
-        (static_cast<C&>(t).*set)(ValueAsSet(v));
-    });
+    return Typed(std::move(name), set, ValueAsSet);
 }
 
 template <class C>
 TClassInfo& TClassInfo::Ident(std::string name, void (C::*set)(std::string_view)) {
-    return Property(std::move(name), [set](TComponent& t, const TValue& v, TComponent&) {
-        (static_cast<C&>(t).*set)(ValueAsIdent(v));
-    });
+    return Typed(std::move(name), set, ValueAsIdent);
 }
 
 template <class C>
