@@ -31,6 +31,14 @@ std::int32_t ValueAsInteger(const TValue& value) {
     return static_cast<std::int32_t>(*i);
 }
 
+std::int32_t ValueAsCoordinate(const TValue& value) {
+    const std::int32_t n = ValueAsInteger(value);
+    if (n < -MaxStreamedCoordinate || n > MaxStreamedCoordinate)
+        throw EReadError("coordinate " + std::to_string(n) + " is out of range (-" + std::to_string(MaxStreamedCoordinate) +
+                         " to " + std::to_string(MaxStreamedCoordinate) + ")");
+    return n;
+}
+
 bool ValueAsBoolean(const TValue& value) {
     const auto* b = std::get_if<bool>(&value.V);
     if (!b) WrongKind("True or False", value);

@@ -116,6 +116,8 @@ public:
     template <class C>
     TClassInfo& Integer(std::string name, void (C::*set)(std::int32_t));
     template <class C>
+    TClassInfo& Coordinate(std::string name, void (C::*set)(std::int32_t));
+    template <class C>
     TClassInfo& Boolean(std::string name, void (C::*set)(bool));
     template <class C>
     TClassInfo& String(std::string name, void (C::*set)(std::string));
@@ -154,6 +156,10 @@ public:
 
 // Typed reads of a stream value; each throws EReadError naming what it expected.
 std::int32_t ValueAsInteger(const TValue& value);
+// Positions and sizes: the layout scales them by the ratio of densities and adds them in 32
+// bits, so a stream may give at most a million pixels either way (no screen comes near).
+inline constexpr std::int32_t MaxStreamedCoordinate = 1'000'000;
+std::int32_t ValueAsCoordinate(const TValue& value);
 bool ValueAsBoolean(const TValue& value);
 std::string ValueAsString(const TValue& value);
 std::string ValueAsIdent(const TValue& value);
@@ -172,6 +178,11 @@ TClassInfo& TClassInfo::Typed(std::string name, void (C::*set)(Arg), Read read) 
 template <class C>
 TClassInfo& TClassInfo::Integer(std::string name, void (C::*set)(std::int32_t)) {
     return Typed(std::move(name), set, ValueAsInteger);
+}
+
+template <class C>
+TClassInfo& TClassInfo::Coordinate(std::string name, void (C::*set)(std::int32_t)) {
+    return Typed(std::move(name), set, ValueAsCoordinate);
 }
 
 template <class C>

@@ -16,10 +16,10 @@ TControl::~TControl() {
 const TClassInfo& TControl::StaticClassInfo() {
     static const TClassInfo info = [] {
         TClassInfo c("TControl", &TComponent::StaticClassInfo());
-        c.Integer("Left", &TControl::SetLeft)
-            .Integer("Top", &TControl::SetTop)
-            .Integer("Width", &TControl::SetWidth)
-            .Integer("Height", &TControl::SetHeight)
+        c.Coordinate("Left", &TControl::SetLeft)
+            .Coordinate("Top", &TControl::SetTop)
+            .Coordinate("Width", &TControl::SetWidth)
+            .Coordinate("Height", &TControl::SetHeight)
             .Integer("TabOrder", &TControl::SetTabOrder)
             .Boolean("TabStop", &TControl::SetTabStop)
             .Property("Anchors", [](TComponent& t, const TValue& v, TComponent&) {

@@ -48,7 +48,7 @@ std::string UpperCase(std::string s) {
 }
 
 std::int32_t NonNegative(const TValue& v) {
-    const std::int32_t n = ValueAsInteger(v);
+    const std::int32_t n = ValueAsCoordinate(v);
     if (n < 0) throw EReadError("must not be negative, found " + std::to_string(n));
     return n;
 }
@@ -82,7 +82,7 @@ public:
             .Property("Font.Color", [form](TComponent& t, const TValue& v, TComponent&) {
                 form(t).font_.Color = IdentOrInteger(v, ColorNames, std::size(ColorNames), "colour");
             })
-            .Integer("Font.Height", &TForm::SetFontHeight)
+            .Coordinate("Font.Height", &TForm::SetFontHeight)
             .String("Font.Name", &TForm::SetFontName)
             .Set("Font.Style", &TForm::SetFontStyle)
             .Boolean("OldCreateOrder", &TForm::SetOldCreateOrder)
