@@ -1,0 +1,135 @@
+#pragma once
+// The Qt binding of the platform interface: a plain top-level QWidget per form whose children
+// are placed only by the core's relayout, native Qt controls, the application's event loop
+// and message boxes.
+//
+// What the executable embeds, in its Qt resources: every data resource the core asks for as
+// ":/rcdata/<NAME>", and the application icon as PNG files in ":/icons/".
+
+#include <QPlainTextEdit>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/core/Platform.h"
+
+class QApplication;
+class QScreen;
+
+namespace ui::qt {
+
+// Reports the exception in flight to the application; for catch blocks at callback boundaries.
+void ReportException() noexcept;
+
+// Runs `f`, stopping any exception at this Qt callback boundary.
+template <class F>
+void Guarded(F&& f) noexcept {
+    try {
+        f();
+    } catch (...) {
+        ReportException();
+    }
+}
+
+class ControlWidget;
+
+// The top-level window of a form.
+class FormWidget final : public QWidget {
+public:
+    explicit FormWidget(IFormEvents& events);
+    // From here on the window's notifications no longer reach the form object.
+    void Detach() { events_ = nullptr; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    IFormEvents* events_;
+};
+
+class FormWindow final : public INativeForm {
+public:
+    explicit FormWindow(const FormWindowSpec& spec, IFormEvents& events);
+    ~FormWindow() override;
+    FormWindow(const FormWindow&) = delete;
+    FormWindow& operator=(const FormWindow&) = delete;
+
+    std::unique_ptr<INativeControl> CreateControl(const ControlSpec& spec, IControlEvents& events) override;
+    void SetCaption(std::string_view caption) override;
+    Size ClientSize() const override;
+    void SetClientSize(Size client) override;
+    int PixelsPerInch() const override;
+    void SetFont(const FontSpec& font) override;
+    std::int32_t FontTextHeight() const override;
+    void ApplyBounds(std::span<const BoundsChange> changes) override;
+    void Show(int showCommand) override;
+    void Hide() override;
+
+    FormWidget& Widget() const { return *widget_; }
+
+private:
+    void FollowScreen(QScreen* screen);
+    void DensityChanged();
+
+    IFormEvents& events_;
+    std::unique_ptr<FormWidget> widget_;
+    int ppi_;
+    QMetaObject::Connection densityConnection_;
+};
+
+class ControlWidget final : public INativeControl {
+public:
+    ControlWidget(FormWindow& form, const ControlSpec& spec, IControlEvents& events);
+    ~ControlWidget() override;
+    ControlWidget(const ControlWidget&) = delete;
+    ControlWidget& operator=(const ControlWidget&) = delete;
+
+    void SetText(std::string_view text) override;
+    std::string Text() const override;
+    void Focus() override;
+
+    QWidget* Widget() const { return widget_; }
+
+private:
+    ControlKind kind_;
+    // Qt deletes child widgets with their parent; should the form's window go first, this
+    // becomes null instead of dangling.
+    QPointer<QWidget> widget_;
+};
+
+class Platform final : public IPlatform {
+public:
+    Platform();
+    ~Platform() override;
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    std::unique_ptr<INativeForm> CreateFormWindow(const FormWindowSpec& spec, IFormEvents& events) override;
+    std::optional<std::vector<std::byte>> FindResourceData(std::string_view name) override;
+    std::string ExecutableTitle() override;
+    int LauncherShowCommand() override;
+    void RunMessageLoop() override;
+    void Quit() override;
+    void ShowErrorBox(std::string_view caption, std::string_view text) override;
+
+private:
+    // The Qt application is made on first need, not with the platform: the platform comes
+    // into being before main, and the environment must be settled before Qt reads it.
+    QApplication& App();
+
+    std::string programPath_;
+    int argc_ = 1;
+    std::vector<char*> argv_;
+    std::unique_ptr<QApplication> app_;
+    bool quitRequested_ = false;
+};
+
+}  // namespace ui::qt
