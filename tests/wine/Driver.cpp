@@ -1,0 +1,363 @@
+#include "Driver.h"
+
+#include <algorithm>
+#include <ostream>
+#include <stdexcept>
+#include <thread>
+
+namespace driver {
+
+namespace {
+
+std::runtime_error LastError(std::string_view what) {
+    return std::runtime_error(std::string(what) + " failed, error " + std::to_string(GetLastError()));
+}
+
+DWORD Millis(Duration d) { return static_cast<DWORD>(d.count()); }
+
+}  // namespace
+
+bool WaitUntil(const std::function<bool()>& done, Duration limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return done();
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+std::wstring Widen(std::string_view utf8) {
+    if (utf8.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+    return out;
+}
+
+std::string Narrow(std::wstring_view text) {
+    if (text.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::wstring WinePath(std::string_view hostPath) {
+    // Wine maps the build machine's root to drive Z:.
+    std::wstring path = L"Z:" + Widen(hostPath);
+    for (wchar_t& c : path)
+        if (c == L'/') c = L'\\';
+    return path;
+}
+
+// ---- Process ----
+
+Process Process::Launch(const std::wstring& exe, std::optional<WORD> showCommand) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (showCommand) {
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = *showCommand;
+    }
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+        throw LastError("CreateProcessW " + Narrow(exe));
+    Process p;
+    p.process_.Reset(info.hProcess);
+    p.thread_.Reset(info.hThread);
+    p.id_ = info.dwProcessId;
+    // Not an error when it times out: a program stuck before its loop shows up as a missing
+    // window, which the test reports better.
+    WaitForInputIdle(info.hProcess, Millis(kPatience));
+    return p;
+}
+
+Process::~Process() { Kill(); }
+
+bool Process::Running() const { return process_ && WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT; }
+
+std::optional<DWORD> Process::WaitForExit(Duration limit) const {
+    if (!process_ || WaitForSingleObject(process_.Get(), Millis(limit)) != WAIT_OBJECT_0) return std::nullopt;
+    DWORD code = 0;
+    if (!GetExitCodeProcess(process_.Get(), &code)) return std::nullopt;
+    return code;
+}
+
+void Process::Kill() {
+    if (!Running()) return;
+    TerminateProcess(process_.Get(), 0xDEAD);
+    WaitForSingleObject(process_.Get(), Millis(kPatience));
+}
+
+std::vector<HWND> Process::TopLevelWindows() const {
+    struct Search {
+        DWORD pid;
+        std::vector<HWND> found;
+    } search{id_, {}};
+    EnumWindows(
+        [](HWND w, LPARAM l) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(l);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            if (pid == s.pid) s.found.push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND Process::WaitForWindow(std::wstring_view className, bool visible, Duration limit) const {
+    HWND found = nullptr;
+    WaitUntil(
+        [&] {
+            for (HWND w : TopLevelWindows()) {
+                if (ClassName(w) == className && (!visible || IsWindowVisible(w))) {
+                    found = w;
+                    return true;
+                }
+            }
+            return !Running();
+        },
+        limit);
+    return found;
+}
+
+// ---- reading ----
+
+std::wstring ClassName(HWND window) {
+    wchar_t name[256] = {};
+    const int n = GetClassNameW(window, name, 256);
+    return {name, static_cast<std::size_t>(n > 0 ? n : 0)};
+}
+
+std::optional<LRESULT> SendBounded(HWND window, UINT message, WPARAM w, LPARAM l, Duration limit) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(window, message, w, l, SMTO_NORMAL, Millis(limit), &result)) return std::nullopt;
+    return static_cast<LRESULT>(result);
+}
+
+std::wstring Text(HWND window) {
+    const auto length = SendBounded(window, WM_GETTEXTLENGTH, 0, 0);
+    if (!length) throw std::runtime_error("WM_GETTEXTLENGTH not answered");
+    std::wstring text(static_cast<std::size_t>(*length) + 1, L'\0');
+    const auto copied = SendBounded(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    if (!copied) throw std::runtime_error("WM_GETTEXT not answered");
+    text.resize(static_cast<std::size_t>(*copied));
+    return text;
+}
+
+LONG_PTR Style(HWND window) { return GetWindowLongPtrW(window, GWL_STYLE); }
+LONG_PTR ExStyle(HWND window) { return GetWindowLongPtrW(window, GWL_EXSTYLE); }
+
+std::vector<HWND> Children(HWND parent) {
+    std::vector<HWND> children;
+    for (HWND w = GetWindow(parent, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) children.push_back(w);
+    return children;
+}
+
+std::ostream& operator<<(std::ostream& out, const Bounds& b) {
+    return out << "(" << b.Left << ", " << b.Top << ", " << b.Width << " x " << b.Height << ")";
+}
+
+std::ostream& operator<<(std::ostream& out, const Extent& e) { return out << e.Width << " x " << e.Height; }
+
+Bounds BoundsInParent(HWND child) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+Extent ClientSize(HWND window) {
+    RECT r{};
+    GetClientRect(window, &r);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+Bounds WindowBounds(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+GUITHREADINFO GuiThreadInfo(HWND windowOfThread) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(windowOfThread, nullptr), &info);
+    return info;
+}
+
+HWND Focus(HWND windowOfThread) { return GuiThreadInfo(windowOfThread).hwndFocus; }
+
+bool Answers(HWND window, Duration limit) { return SendBounded(window, WM_NULL, 0, 0, limit).has_value(); }
+
+// ---- changing ----
+
+void SetClientSize(HWND window, Extent client) {
+    const Bounds outer = WindowBounds(window);
+    const Extent inner = ClientSize(window);
+    const LONG frameWidth = outer.Width - inner.Width;
+    const LONG frameHeight = outer.Height - inner.Height;
+    const RECT wanted{outer.Left, outer.Top, outer.Left + client.Width + frameWidth, outer.Top + client.Height + frameHeight};
+    SetWindowBounds(window, wanted);
+}
+
+void SetWindowBounds(HWND window, const RECT& outer) {
+    // Asynchronous, so that a program that stopped answering cannot hold the test; the
+    // request is a sent message, so the WM_NULL after it is handled only once it is done.
+    if (!SetWindowPos(window, nullptr, outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top,
+                      SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS))
+        throw LastError("SetWindowPos");
+    if (!Answers(window)) throw std::runtime_error("the program did not answer after SetWindowPos");
+}
+
+void SystemCommand(HWND window, WPARAM command) {
+    if (!SendBounded(window, WM_SYSCOMMAND, command, 0))
+        throw std::runtime_error("WM_SYSCOMMAND " + std::to_string(command) + " not answered");
+}
+
+void PressKey(WORD virtualKey, bool shift) {
+    std::vector<INPUT> inputs;
+    auto key = [&](WORD vk, bool up) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = vk;
+        in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        inputs.push_back(in);
+    };
+    if (shift) key(VK_SHIFT, false);
+    key(virtualKey, false);
+    key(virtualKey, true);
+    if (shift) key(VK_SHIFT, true);
+    if (SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) != inputs.size())
+        throw LastError("SendInput");
+}
+
+void Activate(HWND window) {
+    SetForegroundWindow(window);
+    if (!WaitUntil([&] { return GetForegroundWindow() == window; }))
+        throw std::runtime_error("the window did not come to the foreground");
+    Answers(window);
+}
+
+void RequestClose(HWND window) {
+    if (!PostMessageW(window, WM_CLOSE, 0, 0)) throw LastError("PostMessage WM_CLOSE");
+}
+
+// ---- error box ----
+
+std::optional<ErrorBox> WaitForErrorBox(const Process& process, Duration limit) {
+    const HWND window = process.WaitForWindow(L"#32770", true, limit);
+    if (!window) return std::nullopt;
+    Answers(window);  // the box fills itself in while it starts
+    ErrorBox box;
+    box.Window = window;
+    box.Caption = Text(window);
+    if (HWND text = GetDlgItem(window, 0xFFFF)) box.Text = Text(text);
+    const HICON errorIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32513));  // IDI_ERROR, whose A/W macro follows UNICODE
+    for (HWND child : Children(window)) {
+        if (!IsWindowVisible(child)) continue;
+        const std::wstring cls = ClassName(child);
+        if (CompareStringOrdinal(cls.c_str(), -1, L"Button", -1, TRUE) == CSTR_EQUAL) box.Buttons.push_back(child);
+        if (CompareStringOrdinal(cls.c_str(), -1, L"Static", -1, TRUE) == CSTR_EQUAL &&
+            (Style(child) & SS_TYPEMASK) == SS_ICON) {
+            const auto icon = SendBounded(child, STM_GETICON, 0, 0);
+            box.HasErrorIcon = box.HasErrorIcon || (icon && reinterpret_cast<HICON>(*icon) == errorIcon);
+        }
+    }
+    return box;
+}
+
+void PressOk(const ErrorBox& box) {
+    HWND ok = GetDlgItem(box.Window, IDOK);
+    if (!ok) throw std::runtime_error("the box has no OK button");
+    // Posted: the click ends the modal loop the box runs, which a sent message would wait for.
+    if (!PostMessageW(ok, BM_CLICK, 0, 0)) throw LastError("PostMessage BM_CLICK");
+}
+
+}  // namespace driver
+
+// ---- AnchorForm.exe ----
+
+namespace driver {
+
+RunningForm RunningForm::Start(const std::wstring& exe, std::optional<WORD> showCommand) {
+    RunningForm r{Process::Launch(exe, showCommand)};
+    r.Form = r.Program.WaitForWindow(L"TForm1");
+    if (!r.Form) throw std::runtime_error("no visible TForm1 window from " + Narrow(exe));
+    // The controls come right after the form, before it is shown; the barrier makes sure
+    // the program has done its start-up.
+    Answers(r.Form);
+    const std::vector<HWND> children = Children(r.Form);
+    if (children.size() != 3) throw std::runtime_error("the form has " + std::to_string(children.size()) + " child windows, not 3");
+    r.Memo = children[0];
+    r.Button = children[1];
+    r.Edit = children[2];
+    return r;
+}
+
+std::optional<DWORD> RunningForm::Close() {
+    if (!Program.Running()) return Program.WaitForExit(0ms);
+    RequestClose(Form);
+    return Program.WaitForExit();
+}
+
+std::ostream& operator<<(std::ostream& out, const Layout& l) {
+    return out << "{memo " << l.Memo << ", button " << l.Button << ", edit " << l.Edit << "}";
+}
+
+Layout AnchoredLayout(Extent client, int ppi) {
+    const auto s = [ppi](LONG designPixels) { return designPixels * ppi / 96; };
+    const LONG w = client.Width;
+    const LONG h = client.Height;
+    return {
+        .Memo = {s(8), s(35), w - s(16), h - s(43)},
+        .Button = {w - s(83), s(4), s(75), s(25)},
+        .Edit = {w - s(275), s(4), s(193), EditHeight(ppi)},
+    };
+}
+
+Layout Shown(Layout logical) {
+    for (Bounds* b : {&logical.Memo, &logical.Button, &logical.Edit}) {
+        b->Width = std::max(b->Width, LONG{0});
+        b->Height = std::max(b->Height, LONG{0});
+    }
+    return logical;
+}
+
+Layout CurrentLayout(const RunningForm& running) {
+    return {BoundsInParent(running.Memo), BoundsInParent(running.Button), BoundsInParent(running.Edit)};
+}
+
+bool SendDensityChange(const RunningForm& running, int ppi, const RECT& suggested) {
+    const HANDLE process = running.Program.Handle();
+    void* remote = VirtualAllocEx(process, nullptr, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (!remote) throw LastError("VirtualAllocEx");
+    SIZE_T written = 0;
+    if (!WriteProcessMemory(process, remote, &suggested, sizeof suggested, &written) || written != sizeof suggested)
+        throw LastError("WriteProcessMemory");
+    const WORD density = static_cast<WORD>(ppi);
+    const bool handled =
+        SendBounded(running.Form, WM_DPICHANGED, MAKEWPARAM(density, density), reinterpret_cast<LPARAM>(remote)).has_value();
+    // A program that did not answer may still read the rectangle later; it goes with the process.
+    if (handled) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    return handled;
+}
+
+LONG TahomaTextHeight(int ppi) {
+    HFONT font = CreateFontW(-MulDiv(11, ppi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(font);
+    return metrics.tmHeight;
+}
+
+LONG EditHeight(int ppi) { return TahomaTextHeight(ppi) + MulDiv(8, ppi, 96); }
+
+}  // namespace driver

@@ -1,0 +1,201 @@
+#pragma once
+// Drives a Windows program from outside, as a user or an automation tool would: starts it
+// as a separate process, finds its windows, reads and changes them through the window
+// manager, and stops it. Every wait is bounded; nothing here outlives the test that made it.
+
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <iosfwd>
+#include <utility>
+#include <vector>
+
+namespace driver {
+
+using namespace std::chrono_literals;
+using Duration = std::chrono::milliseconds;
+
+// How long a window may take to appear, settle or go away. Generous: Wine on a loaded build
+// machine can be slow, and a test only waits this long when it is about to fail anyway.
+inline constexpr Duration kPatience = 20s;
+
+// Polls `done` until it holds or `limit` has passed; returns its last answer.
+bool WaitUntil(const std::function<bool()>& done, Duration limit = kPatience);
+
+// A path as the build machine names it ("/work/x/A.exe"), as Wine's programs name it.
+std::wstring WinePath(std::string_view hostPath);
+std::wstring Widen(std::string_view utf8);
+std::string Narrow(std::wstring_view text);
+
+class UniqueHandle {
+public:
+    UniqueHandle() = default;
+    explicit UniqueHandle(HANDLE h) : h_(h) {}
+    UniqueHandle(UniqueHandle&& other) noexcept : h_(std::exchange(other.h_, nullptr)) {}
+    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+        if (this != &other) Reset(std::exchange(other.h_, nullptr));
+        return *this;
+    }
+    ~UniqueHandle() { Reset(); }
+    void Reset(HANDLE h = nullptr) {
+        if (h_ && h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+        h_ = h;
+    }
+    HANDLE Get() const { return h_; }
+    explicit operator bool() const { return h_ && h_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE h_ = nullptr;
+};
+
+// A program under test. Ends it by its process handle if the test has not closed it.
+class Process {
+public:
+    // Starts `exe`; with a show command, passes it the way a launcher does (STARTUPINFO).
+    static Process Launch(const std::wstring& exe, std::optional<WORD> showCommand = std::nullopt);
+    Process() = default;  // no process
+    Process(Process&&) = default;
+    Process& operator=(Process&&) = default;
+    ~Process();
+
+    DWORD Id() const { return id_; }
+    HANDLE Handle() const { return process_.Get(); }
+    bool Running() const;
+    // The exit code once the process has ended within `limit`; nothing if it still runs.
+    std::optional<DWORD> WaitForExit(Duration limit = kPatience) const;
+    // Ends the process if it still runs; used when a test gives up on it.
+    void Kill();
+
+    // Top-level windows of this process, in z-order.
+    std::vector<HWND> TopLevelWindows() const;
+    // The first top-level window of this process with the class, once it exists (and is
+    // visible, when asked for).
+    HWND WaitForWindow(std::wstring_view className, bool visible = true, Duration limit = kPatience) const;
+
+private:
+    UniqueHandle process_;
+    UniqueHandle thread_;
+    DWORD id_ = 0;
+};
+
+// ---- reading windows of another process ----
+
+std::wstring ClassName(HWND window);
+// The text as the window's own procedure reports it (WM_GETTEXT), which is what an edit
+// control holds, unlike the caption kept by the window manager.
+std::wstring Text(HWND window);
+LONG_PTR Style(HWND window);
+LONG_PTR ExStyle(HWND window);
+// Child windows in z-order (GW_CHILD, then GW_HWNDNEXT).
+std::vector<HWND> Children(HWND parent);
+
+// A rectangle as left, top, width, height: the way the program states its layout.
+struct Bounds {
+    LONG Left = 0, Top = 0, Width = 0, Height = 0;
+    friend bool operator==(const Bounds&, const Bounds&) = default;
+};
+std::ostream& operator<<(std::ostream& out, const Bounds& b);
+struct Extent {
+    LONG Width = 0, Height = 0;
+    friend bool operator==(const Extent&, const Extent&) = default;
+};
+std::ostream& operator<<(std::ostream& out, const Extent& e);
+
+// A child's window rectangle in its parent's client coordinates.
+Bounds BoundsInParent(HWND child);
+Extent ClientSize(HWND window);
+Bounds WindowBounds(HWND window);
+
+// The thread's focus and active window, as the window manager sees them.
+GUITHREADINFO GuiThreadInfo(HWND windowOfThread);
+HWND Focus(HWND windowOfThread);
+
+// Whether the window's thread handles a message within `limit`; also a barrier: every
+// message the thread took before this one is done when it answers.
+bool Answers(HWND window, Duration limit = kPatience);
+// Sends with a bound; nothing if the window did not answer in time.
+std::optional<LRESULT> SendBounded(HWND window, UINT message, WPARAM w, LPARAM l, Duration limit = kPatience);
+
+// ---- changing windows of another process ----
+
+// Sizes the window so that its client area is `client`, by the frame it has now; waits
+// until the window has taken it (or the size the system allows instead) and the program
+// has handled it.
+void SetClientSize(HWND window, Extent client);
+// Moves and sizes the window's outer rectangle, and waits as SetClientSize does.
+void SetWindowBounds(HWND window, const RECT& outer);
+// Maximise, minimise or restore through the system menu command, as a user would.
+void SystemCommand(HWND window, WPARAM command);
+// Presses and releases keys as real input to the foreground window; `shift` holds Shift.
+void PressKey(WORD virtualKey, bool shift = false);
+// Brings the window to the foreground, so that real input goes to it.
+void Activate(HWND window);
+// Asks the window to close (WM_CLOSE), without waiting.
+void RequestClose(HWND window);
+
+// ---- the program's own error box ----
+
+struct ErrorBox {
+    HWND Window = nullptr;
+    std::wstring Caption;
+    std::wstring Text;
+    std::vector<HWND> Buttons;
+    bool HasErrorIcon = false;
+};
+// The modal message box of the process, once it is shown.
+std::optional<ErrorBox> WaitForErrorBox(const Process& process, Duration limit = kPatience);
+// Presses the box's OK button, as a click would.
+void PressOk(const ErrorBox& box);
+
+}  // namespace driver
+
+// ---- AnchorForm.exe, the program under test ----
+
+namespace driver {
+
+// The main form and its three controls, in their z-order (which is their tab order).
+struct RunningForm {
+    Process Program;
+    HWND Form = nullptr;
+    HWND Memo = nullptr;
+    HWND Button = nullptr;
+    HWND Edit = nullptr;
+
+    // Starts the program and waits until its form is up with its controls.
+    static RunningForm Start(const std::wstring& exe, std::optional<WORD> showCommand = std::nullopt);
+    // Closes the form as a user would and returns the exit code, if it ended in time.
+    std::optional<DWORD> Close();
+};
+
+struct Layout {
+    Bounds Memo, Button, Edit;
+    friend bool operator==(const Layout&, const Layout&) = default;
+};
+std::ostream& operator<<(std::ostream& out, const Layout& l);
+
+// Where the anchors put the controls for a client area, at a density: the design layout
+// (554 x 306 at 96 pixels per inch) scaled, with the memo stretching and the edit and the
+// button keeping their distance from the right edge. Sizes may come out negative.
+Layout AnchoredLayout(Extent client, int ppi);
+// What the window manager shows for such a layout: a size below zero as zero.
+Layout Shown(Layout logical);
+// The controls' rectangles in the form's client area now.
+Layout CurrentLayout(const RunningForm& running);
+
+// Tells the form that it is now on a monitor of `ppi` pixels per inch, as the system does:
+// WM_DPICHANGED with a suggested window rectangle in screen coordinates. The message carries
+// a pointer, so the rectangle is written into the program's own memory first. True when the
+// program handled it in time.
+bool SendDensityChange(const RunningForm& running, int ppi, const RECT& suggested);
+
+// Height of a line of the form's font (Tahoma, 11 pixels at 96) at a density, as this machine
+// renders it.
+LONG TahomaTextHeight(int ppi);
+// The edit sizes itself to its font: a line and a margin of 4 pixels (at 96) above and below.
+LONG EditHeight(int ppi);
+
+}  // namespace driver
