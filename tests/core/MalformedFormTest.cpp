@@ -1,5 +1,5 @@
-// Numbers a form description may hold: the layout's 32-bit arithmetic scales and adds them,
-// so those it cannot carry are refused when the form is read, never overflowed later.
+// Descriptions of the main form that the reader accepts but the form cannot live with: each
+// ends in an exception that says what is wrong, never in a crash later. Found by fuzzing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,16 +13,32 @@ using namespace ui;
 
 namespace {
 
-// The main form's description with one value replaced by the test's.
-std::string MainFormText(const std::string& formExtra, const std::string& memoExtra, int ppi = 96) {
+const std::string kButton = "  object Button1: TButton\n    Left = 471\n    Top = 4\n    Width = 75\n    Height = 25\n  end\n";
+const std::string kEdit = "  object Edit1: TEdit\n    Left = 279\n    Top = 4\n    Width = 193\n    Height = 21\n  end\n";
+
+std::string MemoText(const std::string& extra = "") {
+    return "  object Memo1: TMemo\n    Left = 8\n    Top = 35\n    Width = 538\n    Height = 263\n" + extra + "  end\n";
+}
+
+// The main form's description with the test's own values and components.
+std::string MainFormText(const std::string& formExtra, const std::string& memoExtra, int ppi = 96,
+                         const std::string& others = kButton + kEdit) {
     return "object Form1: TForm1\n"
            "  ClientHeight = 306\n  ClientWidth = 554\n  OnCreate = FormCreate\n"
-           "  PixelsPerInch = " + std::to_string(ppi) + "\n" + formExtra +
-           "  object Memo1: TMemo\n    Left = 8\n    Top = 35\n    Width = 538\n    Height = 263\n" + memoExtra +
-           "  end\n"
-           "  object Button1: TButton\n    Left = 471\n    Top = 4\n    Width = 75\n    Height = 25\n  end\n"
-           "  object Edit1: TEdit\n    Left = 279\n    Top = 4\n    Width = 193\n    Height = 21\n  end\n"
-           "end\n";
+           "  PixelsPerInch = " + std::to_string(ppi) + "\n" + formExtra + MemoText(memoExtra) + others + "end\n";
+}
+
+std::string ErrorCreating(const std::string& text) {
+    fake::ScopedApplication s;
+    s.world().Resources["TFORM1"] = WriteFormStream(formc::ParseFormText(text));
+    try {
+        s.app().CreateForm(Form1);
+    } catch (const Exception& e) {
+        EXPECT_EQ(Form1, nullptr);
+        EXPECT_EQ(s.world().LiveWindows, 0) << "a failed form leaves no window";
+        return e.Message;
+    }
+    return "no error";
 }
 
 class StreamLimits : public ::testing::Test {
@@ -57,16 +73,25 @@ TEST_F(StreamLimits, CoordinatesBeyondAMillionPixelsAreRefusedNamingTheProperty)
         {"font height", "  Font.Height = -2147483648\n", "", "Form1.Font.Height: coordinate -2147483648 is out of range"},
     };
     for (const Case& c : cases) {
-        fake::ScopedApplication s;
-        s.world().Resources["TFORM1"] = WriteFormStream(formc::ParseFormText(MainFormText(c.form, c.memo, 120)));
-        try {
-            s.app().CreateForm(Form1);
-            ADD_FAILURE() << c.name << ": no error";
-        } catch (const EReadError& e) {
-            EXPECT_NE(e.Message.find(c.message), std::string::npos) << c.name << ": " << e.Message;
-        }
-        EXPECT_EQ(Form1, nullptr) << c.name;
+        const std::string error = ErrorCreating(MainFormText(c.form, c.memo, 120));
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
     }
+}
+
+// The form's creation handler anchors all three controls; without one it once called
+// through a null pointer.
+TEST(MalformedForm, AComponentMissingFromTheDescriptionIsNamed) {
+    struct Case {
+        const char* missing;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"Edit1", MainFormText("", "", 96, kButton)},
+        {"Button1", MainFormText("", "", 96, kEdit)},
+        {"Memo1", "object Form1: TForm1\n  OnCreate = FormCreate\n" + kButton + kEdit + "end\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ErrorCreating(c.text), std::string("The form description of Form1 has no ") + c.missing) << c.missing;
 }
 
 // The largest accepted numbers, designed at the lowest density and shown at a high one,
