@@ -51,6 +51,10 @@ function(anchorform_add_resources target)
   set_source_files_properties(${ANCHORFORM_RESOURCE_SCRIPT} PROPERTIES OBJECT_DEPENDS
     "${FORM_TFORM1};${ANCHORFORM_RESOURCES_DIR}/AnchorForm.manifest;${ANCHORFORM_RESOURCES_DIR}/AnchorForm.ico")
   add_dependencies(${target} form_resources)
+  if(MSVC)
+    # Microsoft's linker writes a manifest of its own unless told not to.
+    target_link_options(${target} PRIVATE /MANIFEST:NO)
+  endif()
   if(ANCHORFORM_NO_DEFAULT_MANIFEST)
     target_link_options(${target} PRIVATE -B${ANCHORFORM_NO_DEFAULT_MANIFEST}/)
   endif()

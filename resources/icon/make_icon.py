@@ -18,6 +18,8 @@ script twice yields the same bytes and the committed .ico can be checked against
     make_icon.py --png-dir DIR        also write AnchorForm-<n>.png for every size (for Linux)
     make_icon.py --preview FILE       also write one PNG showing every size, enlarged, on light
                                       and dark backgrounds: for looking at the picture
+    make_icon.py --check              write nothing; fail if the .ico is not what the script
+                                      draws (a changed picture whose icon was not rewritten)
 """
 
 import argparse
@@ -336,17 +338,49 @@ def preview(pictures):
     return png(width, len(rgba), rgba)
 
 
+def icon_content(data):
+    """An .ico's directory and images, with PNG data decompressed: another zlib may compress
+    the same pixels to other bytes, and that is no change of the picture."""
+    count = struct.unpack_from("<H", data, 4)[0]
+    content = [data[:6]]
+    for i in range(count):
+        entry = data[6 + 16 * i:6 + 16 * (i + 1)]
+        length, offset = struct.unpack_from("<II", entry, 8)
+        image = data[offset:offset + length]
+        if image.startswith(b"\x89PNG"):
+            chunks, at, idat = [], 8, b""
+            while at < len(image):
+                size, kind = struct.unpack_from(">I4s", image, at)
+                body = image[at + 8:at + 8 + size]
+                if kind == b"IDAT":
+                    idat += body
+                else:
+                    chunks.append((kind, body))
+                at += 12 + size
+            image = (tuple(chunks), zlib.decompress(idat))
+        content.append((entry[:8], image))
+    return content
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--ico", default=os.path.join(here, "..", "AnchorForm.ico"))
     parser.add_argument("--png-dir")
     parser.add_argument("--preview")
+    parser.add_argument("--check", action="store_true")
     args = parser.parse_args()
 
     pictures = [(size, draw(size).rgba8()) for size in SIZES]
     images = [(size, png(size, size, rows) if size in PNG_SIZES else dib(size, rows))
               for size, rows in pictures]
+    if args.check:
+        with open(args.ico, "rb") as f:
+            if icon_content(f.read()) != icon_content(ico(images)):
+                print(f"{args.ico} is not what make_icon.py draws: run it to rewrite the icon",
+                      file=sys.stderr)
+                return 1
+        return 0
     with open(args.ico, "wb") as f:
         f.write(ico(images))
     if args.png_dir:
