@@ -1,5 +1,9 @@
 #include "Driver.h"
 
+#include "probe/ProbeRequest.h"
+
+#include <tlhelp32.h>
+
 #include <algorithm>
 #include <ostream>
 #include <stdexcept>
@@ -190,6 +194,105 @@ GUITHREADINFO GuiThreadInfo(HWND windowOfThread) {
 
 HWND Focus(HWND windowOfThread) { return GuiThreadInfo(windowOfThread).hwndFocus; }
 
+// ---- the probe ----
+
+namespace {
+
+// A block of memory in another process, released with it.
+class RemoteMemory {
+public:
+    RemoteMemory(HANDLE process, std::size_t size)
+        : process_(process), address_(VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)) {
+        if (!address_) throw LastError("VirtualAllocEx");
+    }
+    RemoteMemory(const RemoteMemory&) = delete;
+    RemoteMemory& operator=(const RemoteMemory&) = delete;
+    ~RemoteMemory() { VirtualFreeEx(process_, address_, 0, MEM_RELEASE); }
+    void* Address() const { return address_; }
+    void Write(const void* data, std::size_t size) const {
+        SIZE_T done = 0;
+        if (!WriteProcessMemory(process_, address_, data, size, &done) || done != size) throw LastError("WriteProcessMemory");
+    }
+    void Read(void* data, std::size_t size) const {
+        SIZE_T done = 0;
+        if (!ReadProcessMemory(process_, address_, data, size, &done) || done != size) throw LastError("ReadProcessMemory");
+    }
+
+private:
+    HANDLE process_;
+    void* address_;
+};
+
+DWORD RunRemoteThread(HANDLE process, LPTHREAD_START_ROUTINE start, void* parameter) {
+    UniqueHandle thread(CreateRemoteThread(process, nullptr, 0, start, parameter, 0, nullptr));
+    if (!thread) throw LastError("CreateRemoteThread");
+    if (WaitForSingleObject(thread.Get(), Millis(kPatience)) != WAIT_OBJECT_0)
+        throw std::runtime_error("a thread in the program under test did not finish");
+    DWORD code = 0;
+    GetExitCodeThread(thread.Get(), &code);
+    return code;
+}
+
+LPTHREAD_START_ROUTINE AsThreadStart(FARPROC procedure) {
+    // Through the one function pointer type every other converts to without complaint.
+    return reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void (*)()>(procedure));
+}
+
+// RunProbe as loaded into the process: loads the probe there (again, if it is there
+// already) and finds it at the same offset from the module's base as here.
+LPTHREAD_START_ROUTINE RemoteProbe(const Process& owner) {
+    const std::wstring path = WinePath(DRIVER_PROBE_DLL);
+    const HMODULE local = LoadLibraryW(path.c_str());
+    if (!local) throw LastError("LoadLibraryW " + Narrow(path));
+    const auto offset = reinterpret_cast<std::uintptr_t>(GetProcAddress(local, "RunProbe")) - reinterpret_cast<std::uintptr_t>(local);
+
+    // Kernel32 is at the same address in every process of a session.
+    const RemoteMemory name(owner.Handle(), (path.size() + 1) * sizeof(wchar_t));
+    name.Write(path.c_str(), (path.size() + 1) * sizeof(wchar_t));
+    const auto loadLibrary = AsThreadStart(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "LoadLibraryW"));
+    if (RunRemoteThread(owner.Handle(), loadLibrary, name.Address()) == 0)
+        throw std::runtime_error("the program under test could not load the probe");
+
+    UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, owner.Id()));
+    if (!snapshot) throw LastError("CreateToolhelp32Snapshot");
+    MODULEENTRY32W module{};
+    module.dwSize = sizeof module;
+    wchar_t localName[MAX_PATH] = {};
+    GetModuleFileNameW(local, localName, MAX_PATH);
+    const std::wstring wanted = localName;
+    const std::wstring baseName = wanted.substr(wanted.find_last_of(L"\\/") + 1);
+    for (BOOL more = Module32FirstW(snapshot.Get(), &module); more; more = Module32NextW(snapshot.Get(), &module)) {
+        if (CompareStringOrdinal(module.szModule, -1, baseName.c_str(), -1, TRUE) == CSTR_EQUAL)
+            return reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<std::uintptr_t>(module.modBaseAddr) + offset);
+    }
+    throw std::runtime_error("the probe is not among the modules of the program under test");
+}
+
+ProbeRequest Probe(const Process& owner, ProbeQuestion question, HWND window) {
+    ProbeRequest request;
+    request.Question = question;
+    request.Window = reinterpret_cast<std::uintptr_t>(window);
+    const RemoteMemory block(owner.Handle(), sizeof request);
+    block.Write(&request, sizeof request);
+    const DWORD code = RunRemoteThread(owner.Handle(), RemoteProbe(owner), block.Address());
+    block.Read(&request, sizeof request);
+    if (code != 0 || !request.Answered)
+        throw std::runtime_error("the probe got no answer from the window (code " + std::to_string(code) + ")");
+    return request;
+}
+
+}  // namespace
+
+std::optional<LOGFONTW> FontOf(const Process& owner, HWND window) {
+    const ProbeRequest answer = Probe(owner, ProbeQuestion::Font, window);
+    if (!answer.HasFont) return std::nullopt;
+    return answer.Font;
+}
+
+bool ShowsErrorIcon(const Process& owner, HWND iconStatic) {
+    return Probe(owner, ProbeQuestion::ErrorIcon, iconStatic).IsErrorIcon != 0;
+}
+
 bool Answers(HWND window, Duration limit) { return SendBounded(window, WM_NULL, 0, 0, limit).has_value(); }
 
 // ---- changing ----
@@ -255,16 +358,13 @@ std::optional<ErrorBox> WaitForErrorBox(const Process& process, Duration limit) 
     box.Window = window;
     box.Caption = Text(window);
     if (HWND text = GetDlgItem(window, 0xFFFF)) box.Text = Text(text);
-    const HICON errorIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32513));  // IDI_ERROR, whose A/W macro follows UNICODE
     for (HWND child : Children(window)) {
         if (!IsWindowVisible(child)) continue;
         const std::wstring cls = ClassName(child);
         if (CompareStringOrdinal(cls.c_str(), -1, L"Button", -1, TRUE) == CSTR_EQUAL) box.Buttons.push_back(child);
         if (CompareStringOrdinal(cls.c_str(), -1, L"Static", -1, TRUE) == CSTR_EQUAL &&
-            (Style(child) & SS_TYPEMASK) == SS_ICON) {
-            const auto icon = SendBounded(child, STM_GETICON, 0, 0);
-            box.HasErrorIcon = box.HasErrorIcon || (icon && reinterpret_cast<HICON>(*icon) == errorIcon);
-        }
+            (Style(child) & SS_TYPEMASK) == SS_ICON)
+            box.HasErrorIcon = box.HasErrorIcon || ShowsErrorIcon(process, child);
     }
     return box;
 }

@@ -114,6 +114,13 @@ Bounds WindowBounds(HWND window);
 GUITHREADINFO GuiThreadInfo(HWND windowOfThread);
 HWND Focus(HWND windowOfThread);
 
+// Reading from inside the program, through the probe DLL the driver loads into it: what
+// Wine does not pass between processes, or what only means something in the process that
+// owns it. The font a window uses, if it has one other than the system's:
+std::optional<LOGFONTW> FontOf(const Process& owner, HWND window);
+// Whether an icon static shows the system's error icon.
+bool ShowsErrorIcon(const Process& owner, HWND iconStatic);
+
 // Whether the window's thread handles a message within `limit`; also a barrier: every
 // message the thread took before this one is done when it answers.
 bool Answers(HWND window, Duration limit = kPatience);

@@ -31,6 +31,11 @@ if ! [[ $dpi =~ ^[0-9]+$ ]]; then
   exit 125
 fi
 
+# Every program runs in Wine's own desktop window of the whole screen. Without a window
+# manager, plain X windows lose a maximised start: the X server's idea of the size comes
+# back and overrides it. Inside its desktop, Wine places, frames and activates windows itself.
+screen=1600x1200
+
 fail() { echo "wine-harness: $*" >&2; exit 125; }
 
 mkdir -p "$prefix_root" || fail "cannot make $prefix_root"
@@ -69,7 +74,7 @@ trap 'exit 143' TERM
 trap 'exit 129' HUP
 
 # A display of our own: Xvfb picks a free number and writes it once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" \
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$work/display" \
   >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do
@@ -88,7 +93,8 @@ export DISPLAY=":$display"
 # prefix take turns, for making it and for using it.
 make_prefix() {
   local ready="$WINEPREFIX/.anchorform-ready"
-  [[ -f $ready && $(cat "$ready") == "$dpi" ]] && return 0
+  local settings="dpi=$dpi desktop=$screen"
+  [[ -f $ready && $(cat "$ready") == "$settings" ]] && return 0
   rm -rf "$WINEPREFIX"
   wineserver_started=1
   timeout -k 5 180 wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; return 1; }
@@ -98,10 +104,16 @@ make_prefix() {
     timeout -k 5 60 wine reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f >>"$work/wineboot.log" 2>&1 \
       || { cat "$work/wineboot.log" >&2; return 1; }
   done
+  local desktop name value
+  for desktop in "HKCU\Software\Wine\Explorer|Desktop|Default" "HKCU\Software\Wine\Explorer\Desktops|Default|$screen"; do
+    IFS='|' read -r key name value <<<"$desktop"
+    timeout -k 5 60 wine reg add "$key" /v "$name" /t REG_SZ /d "$value" /f >>"$work/wineboot.log" 2>&1 \
+      || { cat "$work/wineboot.log" >&2; return 1; }
+  done
   # The registry reaches the disk when the server ends.
   timeout -k 5 30 wineserver -k >/dev/null 2>&1
   timeout -k 5 60 wineserver -w >/dev/null 2>&1 || return 1
-  echo "$dpi" >"$ready"
+  echo "$settings" >"$ready"
 }
 exec 9>"$prefix_root/.lock-dpi$dpi"
 flock -w 300 9 || fail "timed out waiting for another run to make $WINEPREFIX"

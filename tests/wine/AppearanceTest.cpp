@@ -1,0 +1,124 @@
+// AnchorForm.exe as it comes up: its window, its three controls, their font, and how the
+// keyboard moves between them.
+#include <gtest/gtest.h>
+
+#include "Driver.h"
+
+using namespace driver;
+
+namespace {
+
+class Appearance : public ::testing::Test {
+protected:
+    void SetUp() override { app = RunningForm::Start(WinePath(ANCHORFORM_EXE)); }
+    void TearDown() override { EXPECT_EQ(app.Close(), 0u); }
+    RunningForm app;
+};
+
+TEST_F(Appearance, WindowHasTheDesignedCaptionClassFrameAndClientSize) {
+    const std::wstring caption = Text(app.Form);
+    EXPECT_EQ(caption, L"VCL\u3000フォームのサイズ変更にコンポーネント位置を追従") << Narrow(caption);
+    EXPECT_EQ(caption.size(), 27u);
+    EXPECT_EQ(ClassName(app.Form), L"TForm1");
+    EXPECT_EQ(Style(app.Form) & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
+    EXPECT_FALSE(IsZoomed(app.Form));
+    EXPECT_FALSE(IsIconic(app.Form));
+    EXPECT_EQ(ClientSize(app.Form), (Extent{554, 306}));
+}
+
+struct ControlCase {
+    const char* name;
+    HWND RunningForm::*window;
+    const wchar_t* className;
+    const wchar_t* text;
+    LONG_PTR requiredStyle;
+    LONG_PTR forbiddenStyle;
+    LONG_PTR requiredExStyle;
+    Bounds bounds;
+};
+
+const ControlCase kControls[] = {
+    {"Memo1", &RunningForm::Memo, L"Edit", L"Memo1\r\n", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN,
+     WS_HSCROLL | WS_VSCROLL | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, {8, 35, 538, 263}},
+    {"Button1", &RunningForm::Button, L"Button", L"Button1", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+     BS_DEFPUSHBUTTON, 0, {471, 4, 75, 25}},
+    {"Edit1", &RunningForm::Edit, L"Edit", L"Edit1", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, ES_MULTILINE,
+     WS_EX_CLIENTEDGE, {279, 4, 193, 21}},
+};
+
+// The controls are listed in z-order, which is also the order Tab visits them in.
+TEST_F(Appearance, ControlsHaveTheirDesignedKindTextStylesAndBoundsInTabOrder) {
+    for (const ControlCase& c : kControls) {
+        SCOPED_TRACE(c.name);
+        const HWND w = app.*c.window;
+        EXPECT_EQ(ClassName(w), c.className);
+        EXPECT_EQ(Text(w), c.text);
+        EXPECT_EQ(Style(w) & c.requiredStyle, c.requiredStyle);
+        EXPECT_EQ(Style(w) & c.forbiddenStyle, 0);
+        EXPECT_EQ(ExStyle(w) & c.requiredExStyle, c.requiredExStyle);
+        EXPECT_EQ(BoundsInParent(w), c.bounds);
+        EXPECT_EQ(GetParent(w), app.Form);
+    }
+}
+
+TEST_F(Appearance, EveryControlUsesTheFormsTahomaFont) {
+    for (const ControlCase& c : kControls) {
+        SCOPED_TRACE(c.name);
+        const auto font = FontOf(app.Program, app.*c.window);
+        ASSERT_TRUE(font.has_value()) << "the control has the system font";
+        EXPECT_STREQ(font->lfFaceName, L"Tahoma");
+        EXPECT_EQ(font->lfHeight, -11);
+    }
+}
+
+// The edit's designed height is a line of Tahoma plus its margins, on this machine too.
+TEST_F(Appearance, EditHeightMatchesTheFontItIsSizedFor) {
+    EXPECT_EQ(TahomaTextHeight(96), 13);
+    EXPECT_EQ(BoundsInParent(app.Edit).Height, EditHeight(96));
+}
+
+TEST_F(Appearance, FocusStartsInTheMemo) {
+    ASSERT_TRUE(WaitUntil([&] { return GuiThreadInfo(app.Form).hwndActive == app.Form; }));
+    EXPECT_EQ(Focus(app.Form), app.Memo);
+}
+
+struct TabCase {
+    const char* name;
+    bool shift;
+    HWND RunningForm::*expected[4];  // focus after each press, starting in the memo
+};
+
+TEST_F(Appearance, TabCyclesThroughTheControlsInBothDirections) {
+    const TabCase cases[] = {
+        {"Tab", false, {&RunningForm::Button, &RunningForm::Edit, &RunningForm::Memo, &RunningForm::Button}},
+        {"Shift+Tab", true, {&RunningForm::Edit, &RunningForm::Button, &RunningForm::Memo, &RunningForm::Edit}},
+    };
+    Activate(app.Form);
+    for (const TabCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case starts in the memo, where the form's focus begins.
+        PostMessageW(app.Memo, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        PostMessageW(app.Memo, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        ASSERT_TRUE(WaitUntil([&] { return Focus(app.Form) == app.Memo; }));
+        for (HWND RunningForm::*next : c.expected) {
+            PressKey(VK_TAB, c.shift);
+            const HWND want = app.*next;
+            EXPECT_TRUE(WaitUntil([&] { return Focus(app.Form) == want; }))
+                << "focus went to " << Narrow(ClassName(Focus(app.Form))) << " " << Narrow(Text(Focus(app.Form)));
+        }
+    }
+    // Tab moves the focus and types nothing into the memo or the edit.
+    EXPECT_EQ(Text(app.Memo), L"Memo1\r\n");
+    EXPECT_EQ(Text(app.Edit), L"Edit1");
+}
+
+// Tab that reaches the loop as a message rather than as real input moves the focus too.
+TEST_F(Appearance, PostedTabKeyMovesTheFocus) {
+    Activate(app.Form);
+    ASSERT_TRUE(WaitUntil([&] { return Focus(app.Form) == app.Memo; }));
+    PostMessageW(app.Memo, WM_KEYDOWN, VK_TAB, 0x000F0001);
+    PostMessageW(app.Memo, WM_KEYUP, VK_TAB, static_cast<LPARAM>(0xC00F0001u));
+    EXPECT_TRUE(WaitUntil([&] { return Focus(app.Form) == app.Button; }));
+}
+
+}  // namespace
