@@ -269,7 +269,8 @@ FormObject TestForm(std::vector<std::pair<std::string, TValue>> props, std::vect
 TEST(FormStreaming, BindsFieldsAndHandlersByName) {
     fake::ScopedApplication s;
     s.world().Resources["TTESTFORM"] = WriteFormStream(
-        TestForm({{"ClientWidth", {std::int64_t{100}}}}, {{"TButton", "Button1", {{"OnClick", {TIdent{"Clicked"}}}}, {}}}));
+        TestForm({{"ClientWidth", {std::int64_t{100}}}},
+                 {{"TButton", "Button1", {{"OnClick", {TIdent{"Clicked"}}}}, {}}, {"TMemo", "Memo1", {}, {}}}));
     TTestForm* form = nullptr;
     s.app().CreateForm(form);
     ASSERT_NE(form->Button1, nullptr);
@@ -302,6 +303,7 @@ TEST(FormStreaming, UnknownNamesAndBadValuesNameTheComponentAndProperty) {
         {"zero density", TestForm({{"PixelsPerInch", {std::int64_t{0}}}}), "Error reading TestForm.PixelsPerInch: must be positive"},
         {"another root class", FormObject{"TForm1", "Form1", {}, {}}, "Error reading Form1: the stream describes a TForm1, not a TTestForm"},
         {"nested children", TestForm({}, {{"TButton", "Button1", {}, {{"TMemo", "Memo1", {}, {}}}}}), "Error reading Memo1: Button1 cannot hold child controls"},
+        {"a field left empty", TestForm({}, {{"TButton", "Button1", {}, {}}}), "The form description of TestForm has no Memo1"},
     };
     for (const Case& c : cases) {
         fake::ScopedApplication s;
@@ -321,7 +323,7 @@ struct TSelfCheck : TTestForm {
 
 TEST(FormStreaming, ReferenceHoldsTheFormBeforeItsConstructorRuns) {
     fake::ScopedApplication s;
-    s.world().Resources["TTESTFORM"] = WriteFormStream(TestForm({}));
+    s.world().Resources["TTESTFORM"] = WriteFormStream(TestForm({}, {{"TButton", "Button1", {}, {}}, {"TMemo", "Memo1", {}, {}}}));
     s.app().CreateForm(TSelfCheck::Instance);
     EXPECT_NE(TSelfCheck::Instance, nullptr);
     EXPECT_EQ(TSelfCheck::SeenAtConstruction, TSelfCheck::Instance);

@@ -117,6 +117,13 @@ const TClassInfo::FieldInfo* TClassInfo::FindField(std::string_view name) const 
     return nullptr;
 }
 
+std::vector<std::pair<std::string, const TClassInfo::FieldInfo*>> TClassInfo::Fields() const {
+    std::vector<std::pair<std::string, const FieldInfo*>> all;
+    for (const TClassInfo* c = this; c; c = c->parent_)
+        for (const auto& [name, field] : c->fields_) all.emplace_back(name, &field);
+    return all;
+}
+
 const TClassInfo::MethodBinder* TClassInfo::FindMethod(std::string_view name) const {
     for (const TClassInfo* c = this; c; c = c->parent_)
         if (auto it = c->methods_.find(name); it != c->methods_.end()) return &it->second;

@@ -95,6 +95,7 @@ public:
     struct FieldInfo {
         const TClassInfo* Type;
         FieldSetter Assign;
+        std::function<bool(const TComponent& root)> Assigned;
     };
 
     TClassInfo(std::string name, const TClassInfo* parent, Factory factory = nullptr)
@@ -110,6 +111,8 @@ public:
     const Setter* FindProperty(std::string_view name) const;
     const FieldInfo* FindField(std::string_view name) const;
     const MethodBinder* FindMethod(std::string_view name) const;
+    // The published fields of this class and its bases, by name.
+    std::vector<std::pair<std::string, const FieldInfo*>> Fields() const;
 
     // Registration, typed by the setter or member it stores into.
     TClassInfo& Property(std::string name, Setter setter);
@@ -222,9 +225,12 @@ TClassInfo& TClassInfo::Event(std::string name, TNotifyEvent C::*event) {
 
 template <class C, class F>
 TClassInfo& TClassInfo::Field(std::string name, F* C::*field) {
-    fields_.insert_or_assign(std::move(name), FieldInfo{&F::StaticClassInfo(), [field](TComponent& root, TComponent& value) {
-        static_cast<C&>(root).*field = &static_cast<F&>(value);
-    }});
+    fields_.insert_or_assign(std::move(name),
+                             FieldInfo{&F::StaticClassInfo(),
+                                       [field](TComponent& root, TComponent& value) {
+                                           static_cast<C&>(root).*field = &static_cast<F&>(value);
+                                       },
+                                       [field](const TComponent& root) { return static_cast<const C&>(root).*field != nullptr; }});
     return *this;
 }
 

@@ -17,6 +17,10 @@ public:
             Fail(tree.Name, "", "the stream describes a " + tree.ClassName + ", not a " + root_.ClassName());
         root_.SetName(tree.Name);
         Read(root_, tree);
+        // The class's code relies on every published field: a description must supply each.
+        for (const auto& [name, field] : root_.ClassInfo().Fields())
+            if (!field->Assigned(root_))
+                throw EReadError("The form description of " + root_.Name() + " has no " + name);
         for (TComponent* c : loading_) c->Loaded();
     }
 
