@@ -80,7 +80,9 @@ private:
     void DensityChanged();
 
     IFormEvents& events_;
-    std::unique_ptr<FormWidget> widget_;
+    // Qt deletes every top-level widget with the application object; should that go first,
+    // this becomes null instead of dangling.
+    QPointer<FormWidget> widget_;
     int ppi_;
     QMetaObject::Connection densityConnection_;
 };
@@ -124,6 +126,8 @@ private:
     // The Qt application is made on first need, not with the platform: the platform comes
     // into being before main, and the environment must be settled before Qt reads it.
     QApplication& App();
+    static void EndQtAtExit();
+    static void EndQt();
 
     std::string programPath_;
     int argc_ = 1;

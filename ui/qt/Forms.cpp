@@ -62,7 +62,7 @@ bool FormWidget::focusNextPrevChild(bool next) {
 // ---- FormWindow ----
 
 FormWindow::FormWindow(const FormWindowSpec& spec, IFormEvents& events)
-    : events_(events), widget_(std::make_unique<FormWidget>(events)) {
+    : events_(events), widget_(new FormWidget(events)) {
     widget_->setObjectName(QString::fromStdString(spec.ClassName));
     widget_->setWindowFlags(FlagsFor(spec));
     widget_->setWindowTitle(QString::fromStdString(spec.Caption));
@@ -74,7 +74,7 @@ FormWindow::FormWindow(const FormWindowSpec& spec, IFormEvents& events)
     widget_->winId();
     ppi_ = PixelsPerInch();
     FollowScreen(widget_->windowHandle()->screen());
-    QObject::connect(widget_->windowHandle(), &QWindow::screenChanged, widget_.get(), [this](QScreen* screen) {
+    QObject::connect(widget_->windowHandle(), &QWindow::screenChanged, widget_.data(), [this](QScreen* screen) {
         FollowScreen(screen);
         DensityChanged();
     });
@@ -82,13 +82,15 @@ FormWindow::FormWindow(const FormWindowSpec& spec, IFormEvents& events)
 
 FormWindow::~FormWindow() {
     QObject::disconnect(densityConnection_);
+    if (!widget_) return;
     widget_->Detach();
+    delete widget_.data();
 }
 
 void FormWindow::FollowScreen(QScreen* screen) {
     QObject::disconnect(densityConnection_);
     if (screen)
-        densityConnection_ = QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, widget_.get(),
+        densityConnection_ = QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, widget_.data(),
                                               [this] { DensityChanged(); });
 }
 

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -46,6 +47,9 @@ QIcon ApplicationIcon() {
 
 QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
+// The platform whose Qt application is to be ended at exit.
+Platform* LivePlatform = nullptr;
+
 }  // namespace
 
 Platform::Platform() {
@@ -55,7 +59,24 @@ Platform::Platform() {
     argv_ = {programPath_.data(), nullptr};
 }
 
-Platform::~Platform() = default;
+Platform::~Platform() {
+    if (LivePlatform == this) LivePlatform = nullptr;
+}
+
+// The platform lives as long as the program's application object, which is destroyed with
+// the program's other static objects, after main. Qt's own global objects are destroyed among
+// those too, in the reverse order of their making, and Qt cannot end its application object
+// without them. So the Qt application is ended by an exit handler registered after the last
+// of them can have been made: after the message loop and after each error box (the last
+// handler registered runs first, and the others then find nothing left to do). Qt deletes
+// the windows with the application; what the forms later ask of them finds them gone.
+void Platform::EndQtAtExit() {
+    if (LivePlatform) std::atexit(&Platform::EndQt);
+}
+
+void Platform::EndQt() {
+    if (LivePlatform) LivePlatform->app_.reset();
+}
 
 QApplication& Platform::App() {
     if (!app_) {
@@ -66,6 +87,8 @@ QApplication& Platform::App() {
         QApplication::setQuitOnLastWindowClosed(false);
         QApplication::setWindowIcon(ApplicationIcon());
         QApplication::setDesktopFileName(QStringLiteral("AnchorForm"));
+        LivePlatform = this;
+        EndQtAtExit();
     }
     return *app_;
 }
@@ -95,6 +118,7 @@ void Platform::RunMessageLoop() {
     QApplication& app = App();
     // Quit may come before the loop runs (an error during start-up); Qt would forget it.
     if (!quitRequested_) app.exec();
+    EndQtAtExit();
 }
 
 void Platform::Quit() {
@@ -104,18 +128,21 @@ void Platform::Quit() {
 }
 
 void Platform::ShowErrorBox(std::string_view caption, std::string_view text) {
+    // Also on the standard error, where a desktop session keeps what its programs report (and
+    // all there is without a window system).
+    std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(), static_cast<int>(text.size()),
+                 text.data());
+    std::fflush(stderr);
     try {
         App();
     } catch (const Exception&) {
-        // No window system to show it on: the terminal is all there is.
-        std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
-                     static_cast<int>(text.size()), text.data());
         return;
     }
     QMessageBox box(QMessageBox::Critical, FromUtf8(caption), FromUtf8(text), QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
+    EndQtAtExit();
 }
 
 }  // namespace ui::qt

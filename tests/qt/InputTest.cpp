@@ -1,0 +1,86 @@
+// Real key presses and clicks: Tab walks the form's tab order, and the edit selects its text
+// when the focus comes by keyboard but not by a click.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
+
+#include "Driver.h"
+
+using namespace xdriver;
+
+namespace {
+
+class Input : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RequestActive(session.X(), app.Form());
+        ASSERT_TRUE(WaitUntil([&] {
+            const auto active = CardinalProperty(session.X(), session.Root(), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+            return !active.empty() && static_cast<::Window>(active[0]) == app.Form();
+        }));
+        ASSERT_TRUE(app.WaitForFocus("Memo1"));
+    }
+    void TearDown() override { EXPECT_EQ(app.Close(), 0); }
+
+    // Pixels of the edit in the style's highlight colours (strongly blue), inside its frame
+    // (the selection) or on it (the frame the style draws round the focused control).
+    struct Highlight {
+        int Inside = 0;
+        int Frame = 0;
+    };
+    Highlight Highlighted() {
+        int width = 0, height = 0;
+        const auto pixels = Pixels(session.X(), app.Edit(), width, height);
+        Highlight h;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t p = pixels[static_cast<std::size_t>(y * width + x)];
+                const int r = static_cast<int>(p >> 16), b = static_cast<int>(p & 0xFF);
+                if (b <= 120 || b <= r + 60) continue;
+                const bool inside = x >= 3 && y >= 3 && x < width - 3 && y < height - 3;
+                ++(inside ? h.Inside : h.Frame);
+            }
+        return h;
+    }
+
+    Session session{96};
+    RunningForm app{session, ANCHORFORM_PROGRAM};
+};
+
+TEST_F(Input, TabAndShiftTabWalkTheTabOrder) {
+    struct Press {
+        bool shift;
+        const char* focused;
+    };
+    const Press presses[] = {
+        {false, "Button1"}, {false, "Edit1"}, {false, "Memo1"},  // round the form, not typed into the memo
+        {true, "Edit1"},    {true, "Button1"}, {true, "Memo1"},
+    };
+    for (const Press& p : presses) {
+        SCOPED_TRACE(std::string(p.shift ? "Shift+Tab to " : "Tab to ") + p.focused);
+        PressKey(session.X(), XK_Tab, p.shift);
+        EXPECT_TRUE(app.WaitForFocus(p.focused)) << "focus on " << app.FocusedControl();
+    }
+}
+
+TEST_F(Input, EditSelectsAllWhenTabbedIntoButNotWhenClicked) {
+    ASSERT_EQ(Highlighted().Inside, 0);
+    PressKey(session.X(), XK_Tab);
+    PressKey(session.X(), XK_Tab);
+    ASSERT_TRUE(app.WaitForFocus("Edit1"));
+    EXPECT_TRUE(WaitUntil([&] { return Highlighted().Inside > 50; })) << Highlighted().Inside << " selected pixels";
+
+    PressKey(session.X(), XK_Tab);
+    ASSERT_TRUE(app.WaitForFocus("Memo1"));
+    ASSERT_TRUE(WaitUntil([&] { return Highlighted().Inside == 0 && Highlighted().Frame == 0; }));
+    const Box edit = GeometryOf(session.X(), app.Edit()).Bounds;
+    Click(session.X(), app.Edit(), edit.Width - 10, edit.Height / 2);
+    ASSERT_TRUE(app.WaitForFocus("Edit1"));
+    // Once the edit has painted itself focused, a selection would be there too: it is made
+    // before that paint, when the focus arrives.
+    ASSERT_TRUE(WaitUntil([&] { return Highlighted().Frame > 0; }));
+    EXPECT_EQ(Highlighted().Inside, 0);
+}
+
+}  // namespace

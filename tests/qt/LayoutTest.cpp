@@ -1,0 +1,108 @@
+// The Linux program keeps its controls anchored through every change of size a window
+// manager makes: the very numbers the Windows program shows (tests/shared/Expectations.h).
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+
+#include "Driver.h"
+
+using namespace xdriver;
+using expectations::AnchoredLayout;
+using expectations::DesignClient;
+
+namespace {
+
+class Layout : public ::testing::Test {
+protected:
+    void TearDown() override { EXPECT_EQ(app.Close(), 0); }
+    Session session{96};
+    RunningForm app{session, ANCHORFORM_PROGRAM};
+};
+
+TEST_F(Layout, StartsAtTheDesignSizeAndLayout) {
+    EXPECT_EQ(app.Client(), DesignClient);
+    EXPECT_EQ(app.SettledLayout(AsShown(expectations::ResizeSteps96[0].Layout)), AsShown(expectations::ResizeSteps96[0].Layout));
+}
+
+// One window taken through the shared table's sizes, in order, as a user dragging its frame.
+TEST_F(Layout, FollowsEveryClientSizeChange) {
+    for (const expectations::Row& step : expectations::ResizeSteps96) {
+        SCOPED_TRACE(step.Name);
+        const ShownLayout expected = AsShown(step.Layout);
+        app.ResizeAndSettle(step.Client, expected);
+        EXPECT_EQ(app.Client(), step.Client);
+        EXPECT_EQ(app.Layout(), expected);
+    }
+}
+
+TEST_F(Layout, MaximiseFollowsTheScreenAndRestoreReturns) {
+    const expectations::ClientSize restored{600, 350};
+    const ShownLayout before = AsShown(AnchoredLayout(restored, 96));
+    app.ResizeAndSettle(restored, before);
+    ASSERT_EQ(app.Layout(), before);
+
+    RequestMaximised(session.X(), app.Form(), true);
+    ASSERT_TRUE(WaitUntil([&] { return HasState(session.X(), app.Form(), "_NET_WM_STATE_MAXIMIZED_HORZ"); }));
+    ASSERT_TRUE(WaitUntil([&] { return app.Client().Width > session.ScreenSize().Width / 2; }));
+    const auto maximised = app.Client();
+    EXPECT_GT(maximised.Height, restored.Height);
+    const ShownLayout expected = AsShown(AnchoredLayout(maximised, 96));
+    EXPECT_EQ(app.SettledLayout(expected), expected) << "client " << maximised;
+
+    RequestMaximised(session.X(), app.Form(), false);
+    ASSERT_TRUE(WaitUntil([&] { return app.Client() == restored; })) << "client " << app.Client();
+    EXPECT_EQ(app.SettledLayout(before), before);
+}
+
+TEST_F(Layout, MinimiseAndRestoreLeaveTheLayoutAlone) {
+    const expectations::ClientSize size{700, 380};
+    const ShownLayout shown = AsShown(AnchoredLayout(size, 96));
+    app.ResizeAndSettle(size, shown);
+    ASSERT_EQ(app.Layout(), shown);
+    const expectations::FormLayout placed = app.Placed();
+
+    RequestIconic(session.X(), app.Form());
+    ASSERT_TRUE(WaitUntil([&] { return WmState(session.X(), app.Form()) == IconicState; }));
+    EXPECT_EQ(app.Placed(), placed);
+
+    RequestActive(session.X(), app.Form());
+    ASSERT_TRUE(WaitUntil([&] { return WmState(session.X(), app.Form()) == NormalState; }));
+    EXPECT_EQ(app.Client(), size);
+    EXPECT_EQ(app.SettledLayout(shown), shown);
+}
+
+// The caption arrives at the window manager exactly: 27 characters, the fourth an
+// ideographic space, the rest Japanese.
+TEST_F(Layout, CaptionIsExact) {
+    const auto caption = Utf8Property(session.X(), app.Form(), "_NET_WM_NAME");
+    ASSERT_TRUE(caption.has_value());
+    EXPECT_EQ(*caption, "VCL\u3000フォームのサイズ変更にコンポーネント位置を追従");
+    std::u32string characters;
+    for (std::size_t i = 0; i < caption->size();) {
+        const auto lead = static_cast<unsigned char>((*caption)[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>((*caption)[i + k]) & 0x3F);
+        characters += c;
+        i += length;
+    }
+    EXPECT_EQ(characters.size(), 27u);
+    EXPECT_EQ(characters.at(3), U'\u3000');
+}
+
+// The window carries the application icon in every size the theme gets.
+TEST_F(Layout, WindowCarriesTheIconInEverySize) {
+    const auto icon = CardinalProperty(session.X(), app.Form(), "_NET_WM_ICON", XA_CARDINAL);
+    std::vector<long> sizes;
+    for (std::size_t i = 0; i + 1 < icon.size(); i += 2 + static_cast<std::size_t>(icon[i] * icon[i + 1])) {
+        EXPECT_EQ(icon[i], icon[i + 1]) << "square";
+        sizes.push_back(icon[i]);
+    }
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<long>{16, 24, 32, 48, 256}));
+}
+
+}  // namespace
