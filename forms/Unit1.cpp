@@ -1,8 +1,5 @@
 #include "Unit1.h"
 
-#include <string>
-#include <utility>
-
 using namespace ui;
 
 TForm1* Form1 = nullptr;
@@ -27,10 +24,6 @@ namespace {
 
 // The memo stretches with the window; the edit and the button stay at the top-right corner.
 void TForm1::FormCreate(TComponent* /*Sender*/) {
-    // A description may lack a component this code uses: say which, rather than crash.
-    const std::pair<const TControl*, const char*> used[] = {{Memo1, "Memo1"}, {Edit1, "Edit1"}, {Button1, "Button1"}};
-    for (const auto& [control, name] : used)
-        if (!control) throw EReadError(std::string("The form description of ") + Name() + " has no " + name);
     Memo1->SetAnchors({akLeft, akTop, akRight, akBottom});
     Edit1->SetAnchors({akTop, akRight});
     Button1->SetAnchors({akTop, akRight});
