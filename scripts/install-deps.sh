@@ -7,6 +7,7 @@ packages=(
   googletest libgtest-dev libgmock-dev             # tests (source in /usr/src/googletest for the cross build)
   libbenchmark-dev                                 # core micro-benchmarks
   clang libclang-rt-dev                            # fuzzers of the form stream (libFuzzer)
+  python3                                          # bench/run's report
   g++-mingw-w64-x86-64-posix mingw-w64-tools       # cross build for Windows
   wine wine64 fonts-wine                           # running the Windows build, with Wine's Tahoma
   fonts-ipafont-gothic                             # Japanese glyphs for the caption
