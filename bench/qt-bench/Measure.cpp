@@ -1,0 +1,143 @@
+// Starts each program many times on the X display in $DISPLAY (a bare server: no window
+// manager to add its own time), alternating between them, and measures
+//   - start-up: from just before the process is started to the X server's MapNotify of its
+//     first top-level window (the window is shown);
+//   - peak memory: the process's maximum resident set size, from wait4, after it was closed
+//     as a window manager closes a window (WM_DELETE_WINDOW).
+// Prints one line per program: name, runs, median and minimum start-up (ms), median peak
+// memory (KiB).
+//
+//   qt_bench_driver ROUNDS NAME=PROGRAM...
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long PidOf(Display* x, Window w) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(x, w, XInternAtom(x, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success && data && count == 1)
+        pid = *reinterpret_cast<long*>(data);
+    if (data) XFree(data);
+    return pid;
+}
+
+struct Sample {
+    double startupMs = -1;
+    long peakKiB = -1;
+};
+
+Sample RunOnce(Display* x, const std::string& program) {
+    Sample s;
+    XSync(x, True);  // nothing old in the queue
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    Window shown = 0;
+    const auto deadline = start + std::chrono::seconds(30);
+    while (!shown && Clock::now() < deadline) {
+        while (XPending(x)) {
+            XEvent e;
+            XNextEvent(x, &e);
+            if (e.type == MapNotify && e.xmap.event == DefaultRootWindow(x) && PidOf(x, e.xmap.window) == pid) {
+                s.startupMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                shown = e.xmap.window;
+            }
+        }
+        pollfd fd{ConnectionNumber(x), POLLIN, 0};
+        if (!shown) poll(&fd, 1, 100);
+    }
+    if (shown) {
+        XEvent close{};
+        close.xclient.type = ClientMessage;
+        close.xclient.window = shown;
+        close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+        close.xclient.format = 32;
+        close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+        close.xclient.data.l[1] = CurrentTime;
+        XSendEvent(x, shown, False, NoEventMask, &close);
+        XFlush(x);
+    }
+    // Bounded: a program that does not end by itself within the deadline is killed.
+    int status = 0;
+    rusage usage{};
+    for (int i = 0; i < 300; ++i) {
+        if (wait4(pid, &status, WNOHANG, &usage) == pid) {
+            s.peakKiB = usage.ru_maxrss;
+            return s;
+        }
+        usleep(100 * 1000);
+    }
+    kill(pid, SIGKILL);
+    wait4(pid, &status, 0, &usage);
+    return {};
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: qt_bench_driver ROUNDS NAME=PROGRAM...\n");
+        return 2;
+    }
+    const int rounds = std::atoi(argv[1]);
+    Display* x = XOpenDisplay(nullptr);
+    if (!x) {
+        std::fprintf(stderr, "qt_bench_driver: no display\n");
+        return 1;
+    }
+    XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+    struct Program {
+        std::string name, path;
+        std::vector<double> startup, peak;
+    };
+    std::vector<Program> programs;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto eq = arg.find('=');
+        programs.push_back({arg.substr(0, eq), arg.substr(eq + 1), {}, {}});
+    }
+    // One unmeasured run each first: the file cache, fontconfig's cache.
+    for (Program& p : programs) RunOnce(x, p.path);
+    for (int r = 0; r < rounds; ++r)
+        for (Program& p : programs) {
+            const Sample s = RunOnce(x, p.path);
+            if (s.startupMs < 0 || s.peakKiB < 0) {
+                std::fprintf(stderr, "qt_bench_driver: %s did not show or end in time\n", p.name.c_str());
+                return 1;
+            }
+            p.startup.push_back(s.startupMs);
+            p.peak.push_back(static_cast<double>(s.peakKiB));
+        }
+    for (const Program& p : programs)
+        std::printf("%s %zu %.1f %.1f %.0f\n", p.name.c_str(), p.startup.size(), Median(p.startup),
+                    *std::min_element(p.startup.begin(), p.startup.end()), Median(p.peak));
+    XCloseDisplay(x);
+    return 0;
+}

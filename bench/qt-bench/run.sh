@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Measures the Linux AnchorForm against the minimal Qt program (MinimalForm.cpp) on a private
+# bare X display, and prints a Markdown table with the ratios.
+#
+#   bench/qt-bench/run.sh [ROUNDS]     (21 by default)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+rounds=${1:-21}
+
+cmake --preset linux >/dev/null
+cmake --build --preset linux --target AnchorForm >/dev/null
+cmake -S bench/qt-bench -B build/qt-bench -G Ninja >/dev/null
+cmake --build build/qt-bench >/dev/null
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qt-bench.XXXXXX")
+xvfb_pid=""
+cleanup() {
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A bare server: no window manager, so only the programs' own time is measured.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+unset WAYLAND_DISPLAY
+xrdb_resources=$'Xft.dpi:\t96'
+xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$xrdb_resources"
+
+timeout -k 10 900 build/qt-bench/qt_bench_driver "$rounds" \
+  "minimal=$root/build/qt-bench/qt_minimal_form" "AnchorForm=$root/build/linux/bin/AnchorForm" >"$work/raw.txt"
+
+read -r _ n min_med min_best min_mem < <(grep '^minimal ' "$work/raw.txt")
+read -r _ _ af_med af_best af_mem < <(grep '^AnchorForm ' "$work/raw.txt")
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+cat <<TABLE
+| program | start-up to first shown window, median (best) | peak resident memory |
+|---|---|---|
+| minimal Qt program (three widgets placed by hand) | ${min_med} ms (${min_best} ms) | $((min_mem / 1024)).$(( (min_mem % 1024) * 10 / 1024 )) MiB |
+| AnchorForm (Qt binding) | ${af_med} ms (${af_best} ms) | $((af_mem / 1024)).$(( (af_mem % 1024) * 10 / 1024 )) MiB |
+| **ratio** (target: start-up ≤ 1.05×, memory ≤ 1.10×) | **$(ratio "$af_med" "$min_med")×** | **$(ratio "$af_mem" "$min_mem")×** |
+
+$n alternating runs each on a private Xvfb without a window manager, after one unmeasured run
+each; Release build, Qt $(pkg-config --modversion Qt6Widgets 2>/dev/null || echo 6), $(nproc) cores.
+TABLE
