@@ -4,8 +4,10 @@
 //     first top-level window (the window is shown);
 //   - peak memory: the process's maximum resident set size, from wait4, after it was closed
 //     as a window manager closes a window (WM_DELETE_WINDOW).
+//   - processor time: user and system time of the whole run, which a loaded machine does not
+//     stretch as it stretches wall-clock time.
 // Prints one line per program: name, runs, median and minimum start-up (ms), median peak
-// memory (KiB).
+// memory (KiB), median processor time (ms).
 //
 //   qt_bench_driver ROUNDS NAME=PROGRAM...
 #include <X11/Xatom.h>
@@ -43,6 +45,7 @@ long PidOf(Display* x, Window w) {
 struct Sample {
     double startupMs = -1;
     long peakKiB = -1;
+    double cpuMs = -1;  // user and system time of the whole run: what load on the machine does not change
 };
 
 Sample RunOnce(Display* x, const std::string& program) {
@@ -85,6 +88,8 @@ Sample RunOnce(Display* x, const std::string& program) {
     for (int i = 0; i < 300; ++i) {
         if (wait4(pid, &status, WNOHANG, &usage) == pid) {
             s.peakKiB = usage.ru_maxrss;
+            s.cpuMs = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
             return s;
         }
         usleep(100 * 1000);
@@ -115,13 +120,13 @@ int main(int argc, char** argv) {
     XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
     struct Program {
         std::string name, path;
-        std::vector<double> startup, peak;
+        std::vector<double> startup, peak, cpu;
     };
     std::vector<Program> programs;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto eq = arg.find('=');
-        programs.push_back({arg.substr(0, eq), arg.substr(eq + 1), {}, {}});
+        programs.push_back({arg.substr(0, eq), arg.substr(eq + 1), {}, {}, {}});
     }
     // One unmeasured run each first: the file cache, fontconfig's cache.
     for (Program& p : programs) RunOnce(x, p.path);
@@ -134,10 +139,11 @@ int main(int argc, char** argv) {
             }
             p.startup.push_back(s.startupMs);
             p.peak.push_back(static_cast<double>(s.peakKiB));
+            p.cpu.push_back(s.cpuMs);
         }
     for (const Program& p : programs)
-        std::printf("%s %zu %.1f %.1f %.0f\n", p.name.c_str(), p.startup.size(), Median(p.startup),
-                    *std::min_element(p.startup.begin(), p.startup.end()), Median(p.peak));
+        std::printf("%s %zu %.1f %.1f %.0f %.1f\n", p.name.c_str(), p.startup.size(), Median(p.startup),
+                    *std::min_element(p.startup.begin(), p.startup.end()), Median(p.peak), Median(p.cpu));
     XCloseDisplay(x);
     return 0;
 }

@@ -35,16 +35,16 @@ xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$xrdb_resources"
 timeout -k 10 900 build/qt-bench/qt_bench_driver "$rounds" \
   "minimal=$root/build/qt-bench/qt_minimal_form" "AnchorForm=$root/build/linux/bin/AnchorForm" >"$work/raw.txt"
 
-read -r _ n min_med min_best min_mem < <(grep '^minimal ' "$work/raw.txt")
-read -r _ _ af_med af_best af_mem < <(grep '^AnchorForm ' "$work/raw.txt")
+read -r _ n min_med min_best min_mem min_cpu < <(grep '^minimal ' "$work/raw.txt")
+read -r _ _ af_med af_best af_mem af_cpu < <(grep '^AnchorForm ' "$work/raw.txt")
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 cat <<TABLE
-| program | start-up to first shown window, median (best) | peak resident memory |
-|---|---|---|
-| minimal Qt program (three widgets placed by hand) | ${min_med} ms (${min_best} ms) | $((min_mem / 1024)).$(( (min_mem % 1024) * 10 / 1024 )) MiB |
-| AnchorForm (Qt binding) | ${af_med} ms (${af_best} ms) | $((af_mem / 1024)).$(( (af_mem % 1024) * 10 / 1024 )) MiB |
-| **ratio** (target: start-up ≤ 1.05×, memory ≤ 1.10×) | **$(ratio "$af_med" "$min_med")×** | **$(ratio "$af_mem" "$min_mem")×** |
+| program | start-up to first shown window, median (best) | peak resident memory | processor time of a run |
+|---|---|---|---|
+| minimal Qt program (three widgets placed by hand) | ${min_med} ms (${min_best} ms) | $((min_mem / 1024)).$(( (min_mem % 1024) * 10 / 1024 )) MiB | ${min_cpu} ms |
+| AnchorForm (Qt binding) | ${af_med} ms (${af_best} ms) | $((af_mem / 1024)).$(( (af_mem % 1024) * 10 / 1024 )) MiB | ${af_cpu} ms |
+| **ratio** (targets: start-up ≤ 1.05×, memory ≤ 1.10×) | **$(ratio "$af_med" "$min_med")×** (best $(ratio "$af_best" "$min_best")×) | **$(ratio "$af_mem" "$min_mem")×** | $(ratio "$af_cpu" "$min_cpu")× |
 
 $n alternating runs each on a private Xvfb without a window manager, after one unmeasured run
-each; Release build, Qt $(pkg-config --modversion Qt6Widgets 2>/dev/null || echo 6), $(nproc) cores.
+each, load average $(cut -d' ' -f1 /proc/loadavg) at the end; Release build, Qt $(pkg-config --modversion Qt6Widgets 2>/dev/null || echo 6), $(nproc) cores.
 TABLE

@@ -93,8 +93,9 @@ TEST_F(Layout, CaptionIsExact) {
     EXPECT_EQ(characters.at(3), U'\u3000');
 }
 
-// The window carries the application icon in every size the theme gets.
-TEST_F(Layout, WindowCarriesTheIconInEverySize) {
+// The window carries the application icon in the sizes window managers draw it; the theme
+// has the large one.
+TEST_F(Layout, WindowCarriesTheIconInTheSmallSizes) {
     const auto icon = CardinalProperty(session.X(), app.Form(), "_NET_WM_ICON", XA_CARDINAL);
     std::vector<long> sizes;
     for (std::size_t i = 0; i + 1 < icon.size(); i += 2 + static_cast<std::size_t>(icon[i] * icon[i + 1])) {
@@ -102,7 +103,7 @@ TEST_F(Layout, WindowCarriesTheIconInEverySize) {
         sizes.push_back(icon[i]);
     }
     std::sort(sizes.begin(), sizes.end());
-    EXPECT_EQ(sizes, (std::vector<long>{16, 24, 32, 48, 256}));
+    EXPECT_EQ(sizes, (std::vector<long>{16, 24, 32, 48}));
 }
 
 }  // namespace

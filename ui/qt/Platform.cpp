@@ -37,11 +37,19 @@ bool ChooseWindowSystem() {
     return qgetenv("QT_QPA_PLATFORM") != "xcb" || !qEnvironmentVariableIsEmpty("DISPLAY");
 }
 
+// Window managers draw a window's own icon small (title bars, task switchers); the large
+// sizes come from the icon theme by the desktop entry. Sending the large ones with every
+// window would cost start-up time (decoding, and a quarter of a megabyte to the server).
+constexpr int LargestWindowIcon = 48;
+
 QIcon ApplicationIcon() {
     QIcon icon;
     const QDir icons(QStringLiteral(":/icons"));
-    for (const QString& file : icons.entryList({QStringLiteral("*.png")}, QDir::Files))
-        icon.addFile(icons.filePath(file));
+    for (const QString& file : icons.entryList({QStringLiteral("*.png")}, QDir::Files)) {
+        // Named AnchorForm-<size>.png.
+        const int size = file.section(QLatin1Char('-'), -1).section(QLatin1Char('.'), 0, 0).toInt();
+        if (size > 0 && size <= LargestWindowIcon) icon.addFile(icons.filePath(file), QSize(size, size));
+    }
     return icon;
 }
 
