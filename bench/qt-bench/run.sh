@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Measures the Linux AnchorForm against the minimal Qt program (MinimalForm.cpp) on a private
-# bare X display, and prints a Markdown table with the ratios.
+# bare X display, and writes the Markdown section bench/qt-RESULTS.md with the ratios (also
+# printed).
 #
 #   bench/qt-bench/run.sh [ROUNDS]     (21 by default)
 set -euo pipefail
@@ -38,7 +39,15 @@ timeout -k 10 900 build/qt-bench/qt_bench_driver "$rounds" \
 read -r _ n min_med min_best min_mem min_cpu < <(grep '^minimal ' "$work/raw.txt")
 read -r _ _ af_med af_best af_mem af_cpu < <(grep '^AnchorForm ' "$work/raw.txt")
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+{
 cat <<TABLE
+## Linux program (Qt binding): start-up and memory
+
+Measured by \`bench/qt-bench/run.sh\` against a minimal Qt program of our own that shows the
+same window with the same widgets, caption and font, placed by hand (\`MinimalForm.cpp\`):
+the limit for a Qt program. Start-up runs from just before the process is started to the X
+server mapping its first window; peak memory is the maximum resident set size.
+
 | program | start-up to first shown window, median (best) | peak resident memory | processor time of a run |
 |---|---|---|---|
 | minimal Qt program (three widgets placed by hand) | ${min_med} ms (${min_best} ms) | $((min_mem / 1024)).$(( (min_mem % 1024) * 10 / 1024 )) MiB | ${min_cpu} ms |
@@ -47,4 +56,7 @@ cat <<TABLE
 
 $n alternating runs each on a private Xvfb without a window manager, after one unmeasured run
 each, load average $(cut -d' ' -f1 /proc/loadavg) at the end; Release build, Qt $(pkg-config --modversion Qt6Widgets 2>/dev/null || echo 6), $(nproc) cores.
+Wall-clock times follow the machine's load (other builds share its cores); the processor time
+of a run does not, and shows what the layer itself adds.
 TABLE
+} | tee bench/qt-RESULTS.md
