@@ -371,8 +371,22 @@ RunningForm::RunningForm(Session& session, const std::filesystem::path& program)
         for (::Window w : ClientWindowsOf(x, program_.Pid()))
             if (Utf8Property(x, w, "_NET_WM_NAME") == std::string(kCaption) && GeometryOf(x, w).Viewable) form_ = w;
         return form_ != 0 && Children(x, form_).size() == 3;
-    });
-    if (!form_) throw std::runtime_error("the form did not appear; program log:\n" + Log());
+    }, kStartPatience);
+    if (!form_) {
+        // What there is of the program, for the report.
+        std::ostringstream seen;
+        std::function<void(::Window)> walk = [&](::Window w) {
+            const auto pids = CardinalProperty(x, w, "_NET_WM_PID", XA_CARDINAL);
+            if (!pids.empty() && pids[0] == program_.Pid())
+                seen << "window " << w << " name '" << Utf8Property(x, w, "_NET_WM_NAME").value_or("") << "' WM_STATE "
+                     << WmState(x, w) << " viewable " << GeometryOf(x, w).Viewable << " children "
+                     << Children(x, w).size() << "\n";
+            for (::Window child : Children(x, w)) walk(child);
+        };
+        walk(DefaultRootWindow(x));
+        throw std::runtime_error("the form did not appear (running: " + std::to_string(program_.Running()) + ")\n" +
+                                 seen.str() + "program log:\n" + Log());
+    }
     controls_ = Children(x, form_);
     if (controls_.size() != 3) throw std::runtime_error("the form has not three controls");
     // Up and running once the first activation has put the focus in the first control.

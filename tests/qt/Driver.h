@@ -36,6 +36,9 @@ using expectations::FormLayout;
 // How long something may take to appear or settle. Generous: a loaded build machine is slow,
 // and a test only waits this long when it is about to fail anyway.
 inline constexpr Duration kPatience = 20s;
+// Starting a program (Qt, fontconfig, the window manager's placement) can take longer still
+// while other builds share the machine's cores.
+inline constexpr Duration kStartPatience = 60s;
 
 // Polls `done` until it holds or `limit` has passed; returns its last answer.
 bool WaitUntil(const std::function<bool()>& done, Duration limit = kPatience);
