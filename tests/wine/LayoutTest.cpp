@@ -40,7 +40,9 @@ TEST_F(AnchorLayout, FollowsEveryClientSizeChange) {
         {"enlarged", {754, 406}, {{8, 35, 738, 363}, {671, 4, 75, 25}, {479, 4, 193, 21}}},
         {"shrunk", {300, 200}, {{8, 35, 284, 157}, {217, 4, 75, 25}, {25, 4, 193, 21}}},
         {"narrower than the edit's margin", {200, 100}, {{8, 35, 184, 57}, {117, 4, 75, 25}, {-75, 4, 193, 21}}},
-        {"below the margins", {50, 30}, {{8, 35, 34, 0}, {-33, 4, 75, 25}, {-225, 4, 193, 21}}},
+        // As narrow as a sizeable window gets (the system keeps room for its caption buttons),
+        // and lower than the memo's top.
+        {"below the margins", {120, 30}, {{8, 35, 104, 0}, {37, 4, 75, 25}, {-155, 4, 193, 21}}},
         {"back to the design size", kDesignClient, {{8, 35, 538, 263}, {471, 4, 75, 25}, {279, 4, 193, 21}}},
         {"enlarged again", {754, 406}, {{8, 35, 738, 363}, {671, 4, 75, 25}, {479, 4, 193, 21}}},
     };
@@ -48,15 +50,8 @@ TEST_F(AnchorLayout, FollowsEveryClientSizeChange) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         SetClientSize(app.Form, step.client);
-        const Extent client = ClientSize(app.Form);
-        if (client == step.client) {
-            EXPECT_EQ(CurrentLayout(app), step.expected);
-        } else {
-            // The system keeps a sizeable window at least as large as its frame needs.
-            EXPECT_GE(client.Width, step.client.Width);
-            EXPECT_GE(client.Height, step.client.Height);
-            EXPECT_EQ(CurrentLayout(app), Expected()) << "client " << client;
-        }
+        ASSERT_EQ(ClientSize(app.Form), step.client);
+        EXPECT_EQ(CurrentLayout(app), step.expected);
     }
 }
 

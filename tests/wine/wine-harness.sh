@@ -3,8 +3,10 @@
 # it started: the display server by its process id and the prefix's wineserver (which takes
 # every Wine process of that prefix with it). CMake uses it as the cross-compiling emulator.
 #
-#   wine-harness.sh --prefix-root DIR [--dpi PPI] [--timeout SEC] [--] PROGRAM [ARGS...]
+#   wine-harness.sh --prefix-root DIR [--dpi PPI] [--timeout SEC] [--host] [--] PROGRAM [ARGS...]
 #
+# With --host, PROGRAM is a command of the build machine that gets the display and the
+# prefix (DISPLAY, WINEPREFIX) and starts Windows programs itself.
 # The prefix DIR/dpi<PPI> is made once and reused: making one takes far longer than a test.
 # Exit status: the program's, or 124 when it ran out of time, or 125 when the harness failed.
 set -uo pipefail
@@ -12,18 +14,20 @@ set -uo pipefail
 prefix_root=""
 dpi=96
 run_timeout=300
+under=(wine)
 while (($#)); do
   case "$1" in
     --prefix-root) prefix_root=$2; shift 2 ;;
     --dpi) dpi=$2; shift 2 ;;
     --timeout) run_timeout=$2; shift 2 ;;
+    --host) under=(); shift ;;
     --) shift; break ;;
     -*) echo "wine-harness: unknown option $1" >&2; exit 125 ;;
     *) break ;;
   esac
 done
 if [[ -z $prefix_root || $# -lt 1 ]]; then
-  echo "usage: wine-harness.sh --prefix-root DIR [--dpi PPI] [--timeout SEC] [--] PROGRAM [ARGS...]" >&2
+  echo "usage: wine-harness.sh --prefix-root DIR [--dpi PPI] [--timeout SEC] [--host] [--] PROGRAM [ARGS...]" >&2
   exit 125
 fi
 if ! [[ $dpi =~ ^[0-9]+$ ]]; then
@@ -42,7 +46,7 @@ mkdir -p "$prefix_root" || fail "cannot make $prefix_root"
 prefix_root=$(cd "$prefix_root" && pwd)
 export WINEPREFIX="$prefix_root/dpi$dpi"
 export WINEARCH=win64
-export WINEDEBUG=-all
+export WINEDEBUG=${ANCHORFORM_WINEDEBUG:--all}  # e.g. +font while looking into a failure
 # No Mono or Gecko: nothing here needs them, and their installers would wait for a click.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset WAYLAND_DISPLAY
@@ -91,36 +95,13 @@ export DISPLAY=":$display"
 
 # A prefix has one wineserver, and stopping it ends every program in it: runs that share a
 # prefix take turns, for making it and for using it.
-make_prefix() {
-  local ready="$WINEPREFIX/.anchorform-ready"
-  local settings="dpi=$dpi desktop=$screen"
-  [[ -f $ready && $(cat "$ready") == "$settings" ]] && return 0
-  rm -rf "$WINEPREFIX"
-  wineserver_started=1
-  timeout -k 5 180 wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; return 1; }
-  # Both places Wine reads the screen density from.
-  local key
-  for key in 'HKCU\Control Panel\Desktop' 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
-    timeout -k 5 60 wine reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f >>"$work/wineboot.log" 2>&1 \
-      || { cat "$work/wineboot.log" >&2; return 1; }
-  done
-  local desktop name value
-  for desktop in "HKCU\Software\Wine\Explorer|Desktop|Default" "HKCU\Software\Wine\Explorer\Desktops|Default|$screen"; do
-    IFS='|' read -r key name value <<<"$desktop"
-    timeout -k 5 60 wine reg add "$key" /v "$name" /t REG_SZ /d "$value" /f >>"$work/wineboot.log" 2>&1 \
-      || { cat "$work/wineboot.log" >&2; return 1; }
-  done
-  # The registry reaches the disk when the server ends.
-  timeout -k 5 30 wineserver -k >/dev/null 2>&1
-  timeout -k 5 60 wineserver -w >/dev/null 2>&1 || return 1
-  echo "$settings" >"$ready"
-}
 exec 9>"$prefix_root/.lock-dpi$dpi"
 flock -w 300 9 || fail "timed out waiting for another run to make $WINEPREFIX"
-make_prefix || fail "could not make the Wine prefix $WINEPREFIX"
+wineserver_started=1
+"$(dirname "$0")/make-prefix.sh" "$WINEPREFIX" "$dpi" "$screen" || fail "could not make the Wine prefix $WINEPREFIX"
 
 wineserver_started=1
-timeout -k 10 "$run_timeout" wine "$@"
+timeout -k 10 "$run_timeout" "${under[@]}" "$@"
 status=$?
 if ((status == 124 || status == 137)); then
   echo "wine-harness: $1 did not finish within $run_timeout s" >&2

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Makes a Wine prefix for AnchorForm, once: a 64-bit prefix with the screen density asked
+# for, Wine's own fonts (Tahoma, Marlett for the caption buttons) and a Japanese font
+# linked to Tahoma for the caption, and optionally Wine's desktop window for every program.
+# Ends the prefix's wineserver before it returns, so the registry is on disk.
+#
+#   make-prefix.sh PREFIX DPI [DESKTOP_SIZE]     e.g. make-prefix.sh /tmp/p 192 1600x1200
+set -uo pipefail
+
+prefix=$1
+dpi=$2
+desktop=${3:-}
+
+export WINEPREFIX=$prefix WINEARCH=win64
+export WINEDEBUG=${WINEDEBUG:--all}
+# No Mono or Gecko: nothing here needs them, and their installers would wait for a click.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+ready="$prefix/.anchorform-ready"
+settings="dpi=$dpi desktop=${desktop:-none} fonts=wine,ipagothic-linked"
+[[ -f $ready && $(cat "$ready") == "$settings" ]] && exit 0
+
+log=$(mktemp "${TMPDIR:-/tmp}/make-prefix.XXXXXX")
+trap 'rm -f "$log"' EXIT
+fail() {
+  cat "$log" >&2
+  echo "make-prefix: $*" >&2
+  timeout -k 5 30 wineserver -k >/dev/null 2>&1
+  exit 1
+}
+reg() { timeout -k 5 60 wine reg add "$@" /f >>"$log" 2>&1 || fail "reg add $*"; }
+
+rm -rf "$prefix"
+mkdir -p "$(dirname "$prefix")"
+timeout -k 5 180 wineboot -i >>"$log" 2>&1 || fail "wineboot -i"
+
+# Both places Wine reads the screen density from.
+reg 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi"
+reg 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels /t REG_DWORD /d "$dpi"
+
+if [[ -n $desktop ]]; then
+  reg 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d Default
+  reg 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ /d "$desktop"
+fi
+
+# This Wine does not find the fonts of fonts-wine in its data directory, and without them
+# Tahoma falls back to another face and the caption buttons show letters. Fonts in the
+# prefix's Fonts folder are always loaded.
+wine_fonts=/usr/share/wine/fonts
+[[ -f $wine_fonts/tahoma.ttf ]] || fail "no $wine_fonts/tahoma.ttf: is fonts-wine installed?"
+for font in "$wine_fonts"/*.ttf; do
+  ln -sf "$font" "$prefix/drive_c/windows/Fonts/$(basename "$font")" || fail "cannot link $font"
+done
+# Tahoma has no Japanese; as on Windows, a linked font supplies the caption's glyphs. Wine
+# looks links up by face, and the bold Tahoma of captions is a face of its own.
+for face in Tahoma 'Tahoma Bold'; do
+  reg 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$face" /t REG_MULTI_SZ /d 'ipag.ttf,IPAGothic'
+done
+
+timeout -k 5 30 wineserver -k >/dev/null 2>&1
+timeout -k 5 60 wineserver -w >/dev/null 2>&1 || fail "the wineserver did not end"
+echo "$settings" >"$ready"
