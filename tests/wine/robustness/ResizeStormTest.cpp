@@ -1,0 +1,68 @@
+// Ten thousand random window sizes, from nothing to the largest the system allows, thrown at
+// the running program: it keeps answering, and wherever the storm stops the layout is the
+// anchored layout of the client size the window actually has.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "Driver.h"
+
+using namespace driver;
+
+namespace {
+
+class ResizeStorm : public ::testing::Test {
+protected:
+    void SetUp() override { app = RunningForm::Start(WinePath(ANCHORFORM_EXE)); }
+    void TearDown() override {
+        if (app.Form) {
+            EXPECT_EQ(app.Close(), 0u);
+        }
+    }
+    // Requests the outer size that gives `client` with the current frame, without waiting:
+    // the storm comes faster than a user could drag, and the program takes it from its queue.
+    void Throw(Extent client) {
+        const Bounds outer = WindowBounds(app.Form);
+        const Extent inner = ClientSize(app.Form);
+        SetWindowPos(app.Form, nullptr, 0, 0, client.Width + outer.Width - inner.Width, client.Height + outer.Height - inner.Height,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
+    }
+    void ExpectLaidOutForTheClientReached(const char* when) {
+        ASSERT_TRUE(Answers(app.Form)) << when;
+        const Extent client = ClientSize(app.Form);
+        EXPECT_EQ(CurrentLayout(app), Shown(AnchoredLayout(client, 96))) << when << ", client " << client;
+    }
+    RunningForm app;
+};
+
+TEST_F(ResizeStorm, TenThousandRandomSizesThenAKnownOne) {
+    const LONG largestWidth = GetSystemMetrics(SM_CXMAXTRACK);
+    const LONG largestHeight = GetSystemMetrics(SM_CYMAXTRACK);
+    ASSERT_GT(largestWidth, 0);
+    ASSERT_GT(largestHeight, 0);
+    const Extent extremes[] = {{0, 0}, {1, 1}, {0, largestHeight}, {largestWidth, 0}, {largestWidth, largestHeight}, {1, largestHeight}};
+
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<LONG> width(0, largestWidth), height(0, largestHeight);
+    constexpr int kSizes = 10000;
+    for (int i = 0; i < kSizes; ++i) {
+        // Every so often one of the extremes, and a bound on how far the queue may run ahead.
+        Throw(i % 97 == 0 ? extremes[(i / 97) % std::size(extremes)] : Extent{width(random), height(random)});
+        if (i % 50 == 49) {
+            ASSERT_TRUE(Answers(app.Form)) << "the program stopped answering after " << i + 1 << " sizes";
+        }
+        if (i % 2500 == 2499) ExpectLaidOutForTheClientReached("in the storm");
+    }
+    for (const Extent& e : extremes) {
+        Throw(e);
+        ExpectLaidOutForTheClientReached("at an extreme");
+    }
+
+    SetClientSize(app.Form, {640, 360});
+    ASSERT_EQ(ClientSize(app.Form), (Extent{640, 360}));
+    EXPECT_EQ(CurrentLayout(app), (driver::Layout{{8, 35, 624, 317}, {557, 4, 75, 25}, {365, 4, 193, EditHeight(96)}}));
+    DWORD_PTR result = 0;
+    EXPECT_NE(SendMessageTimeoutW(app.Form, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result), 0) << "the program no longer answers";
+}
+
+}  // namespace
