@@ -24,7 +24,7 @@ TEST(HighDensity, StartsDoubledAndKeepsTheDoubledMargins) {
     Session session{192};
     RunningForm app{session, ANCHORFORM_PROGRAM};
     const expectations::Row& design = expectations::ResizeSteps192[0];
-    EXPECT_EQ(app.Client(), design.Client);
+    EXPECT_TRUE(WaitUntil([&] { return app.Client() == design.Client; })) << "client " << app.Client();
     EXPECT_EQ(app.SettledLayout(AsShown(design.Layout)), AsShown(design.Layout));
     ExpectSteps(app, expectations::ResizeSteps192);
     EXPECT_EQ(app.Close(), 0);

@@ -23,7 +23,7 @@ protected:
 };
 
 TEST_F(Layout, StartsAtTheDesignSizeAndLayout) {
-    EXPECT_EQ(app.Client(), DesignClient);
+    EXPECT_TRUE(WaitUntil([&] { return app.Client() == DesignClient; })) << "client " << app.Client();
     EXPECT_EQ(app.SettledLayout(AsShown(expectations::ResizeSteps96[0].Layout)), AsShown(expectations::ResizeSteps96[0].Layout));
 }
 
