@@ -78,7 +78,11 @@ TEST_F(Appearance, EditHeightMatchesTheFontItIsSizedFor) {
 }
 
 TEST_F(Appearance, FocusStartsInTheMemo) {
-    ASSERT_TRUE(WaitUntil([&] { return GuiThreadInfo(app.Form).hwndActive == app.Form; }));
+    // Activation first gives the focus to the form itself; the program then passes it on.
+    ASSERT_TRUE(WaitUntil([&] {
+        const GUITHREADINFO info = GuiThreadInfo(app.Form);
+        return info.hwndActive == app.Form && info.hwndFocus && info.hwndFocus != app.Form;
+    })) << "no control got the focus";
     EXPECT_EQ(Focus(app.Form), app.Memo);
 }
 

@@ -7,6 +7,7 @@
 #
 # With --host, PROGRAM is a command of the build machine that gets the display and the
 # prefix (DISPLAY, WINEPREFIX) and starts Windows programs itself.
+#
 # The prefix DIR/dpi<PPI> is made once and reused: making one takes far longer than a test.
 # Exit status: the program's, or 124 when it ran out of time, or 125 when the harness failed.
 set -uo pipefail
@@ -100,7 +101,6 @@ flock -w 300 9 || fail "timed out waiting for another run to make $WINEPREFIX"
 wineserver_started=1
 "$(dirname "$0")/make-prefix.sh" "$WINEPREFIX" "$dpi" "$screen" || fail "could not make the Wine prefix $WINEPREFIX"
 
-wineserver_started=1
 timeout -k 10 "$run_timeout" "${under[@]}" "$@"
 status=$?
 if ((status == 124 || status == 137)); then
