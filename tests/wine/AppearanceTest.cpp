@@ -33,16 +33,18 @@ struct ControlCase {
     const wchar_t* text;
     LONG_PTR requiredStyle;
     LONG_PTR forbiddenStyle;
+    LONG_PTR typeMask;  // a button's kind is a number in the low bits, not a set of flags
+    LONG_PTR type;
     LONG_PTR requiredExStyle;
     Bounds bounds;
 };
 
 const ControlCase kControls[] = {
     {"Memo1", &RunningForm::Memo, L"Edit", L"Memo1\r\n", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN,
-     WS_HSCROLL | WS_VSCROLL | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, {8, 35, 538, 263}},
-    {"Button1", &RunningForm::Button, L"Button", L"Button1", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-     BS_DEFPUSHBUTTON, 0, {471, 4, 75, 25}},
-    {"Edit1", &RunningForm::Edit, L"Edit", L"Edit1", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, ES_MULTILINE,
+     WS_HSCROLL | WS_VSCROLL | ES_AUTOHSCROLL, 0, 0, WS_EX_CLIENTEDGE, {8, 35, 538, 263}},
+    {"Button1", &RunningForm::Button, L"Button", L"Button1", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, BS_TYPEMASK,
+     BS_PUSHBUTTON, 0, {471, 4, 75, 25}},
+    {"Edit1", &RunningForm::Edit, L"Edit", L"Edit1", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, ES_MULTILINE, 0, 0,
      WS_EX_CLIENTEDGE, {279, 4, 193, 21}},
 };
 
@@ -55,6 +57,7 @@ TEST_F(Appearance, ControlsHaveTheirDesignedKindTextStylesAndBoundsInTabOrder) {
         EXPECT_EQ(Text(w), c.text);
         EXPECT_EQ(Style(w) & c.requiredStyle, c.requiredStyle);
         EXPECT_EQ(Style(w) & c.forbiddenStyle, 0);
+        EXPECT_EQ(Style(w) & c.typeMask, c.type);
         EXPECT_EQ(ExStyle(w) & c.requiredExStyle, c.requiredExStyle);
         EXPECT_EQ(BoundsInParent(w), c.bounds);
         EXPECT_EQ(GetParent(w), app.Form);
