@@ -206,6 +206,10 @@ DragFigures Drag(const Program& p, HMODULE library, paint_counter::Counts& count
     for (int i = 0; i < steps; ++i) {
         const SIZE s = DragStep(i, steps);
         SetWindowPos(run.Form(), nullptr, 0, 0, s.cx + frameWidth, s.cy + frameHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // Each step paints what it invalidated before the next, as a drag on an idle machine
+        // does: the paint counts then measure each program's own invalidation, not how the
+        // machine's load happened to merge paints of several steps.
+        RedrawWindow(run.Form(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
         if (!RoundTrip(run.Form())) Fail(std::string(p.Label) + " stopped answering during the drag");
     }
     DragFigures f;

@@ -42,6 +42,17 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         for (HWND control : {memo, button, edit}) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         return 0;
     }
+    // Like the program, the window passes the focus to the memo, the first control in tab
+    // order, so both draw a focused memo with its caret.
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0) {
+            SetFocus(memo);
+            return 0;
+        }
+        break;
+    case WM_SETFOCUS:
+        SetFocus(memo);
+        return 0;
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED) Layout(LOWORD(lParam), HIWORD(lParam));
         return 0;
@@ -49,8 +60,9 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         PostQuitMessage(0);
         return 0;
     default:
-        return DefWindowProcW(window, message, wParam, lParam);
+        break;
     }
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 }  // namespace
