@@ -91,12 +91,10 @@ TEST_F(DensityRoundTrip, HundredTripsOutOfTheDesignDensityAndBackChangeNothing) 
     EXPECT_EQ(Take(), before);
 }
 
-// Travelling between two other densities before coming back rounds twice in a row, and the
-// errors add up: 96 -> 144 -> 120 -> 96 already leaves the button a pixel taller, and a longer
-// walk grows the font from 11 to 12 pixels and the button by three. Each density change
-// scales the layout as it is now, not the layout as designed. Enable once the layer scales
-// from the design numbers.
-TEST_F(DensityRoundTrip, DISABLED_HundredTripsBetweenAnyDensitiesChangeNothing) {
+// Travelling between two other densities before coming back: were each change to scale the
+// layout as it is now, the rounding errors would add up (96 -> 144 -> 120 -> 96 would leave
+// the button a pixel taller, and a longer walk would grow the font from 11 to 12 pixels).
+TEST_F(DensityRoundTrip, HundredTripsBetweenAnyDensitiesChangeNothing) {
     for (int ppi : {144, 120, 96}) MoveTo(ppi);
     ResizeTo(before.Client);
     EXPECT_EQ(Take(), before) << "after 96 -> 144 -> 120 -> 96";

@@ -173,7 +173,9 @@ TEST_F(MainForm, DensityChangeRescalesLayoutAndMargins) {
     window().MoveToDensity(192, {1508, 812});
     const std::int32_t editHeight = geometry::EditAutoHeight(window().FontTextHeight(), 192);
     EXPECT_EQ(Current(), AtDoubleDensity({1508, 812}, editHeight));
-    EXPECT_EQ(Form1->Memo1->AnchorState().Reference, (Size{1508, 812}));
+    // The anchoring is rescaled from the state FormCreate captured, not from the layout of
+    // the moment: same margins, and no rounding errors carried from one change to the next.
+    EXPECT_EQ(Form1->Memo1->AnchorState().Reference, (Size{1108, 612}));
     window().UserResize({1000, 700});
     EXPECT_EQ(Current(), AtDoubleDensity({1000, 700}, editHeight));
 }

@@ -47,7 +47,10 @@ void TControl::SetParent(TForm* parent) {
 
 void TControl::SetBounds(const Rect& bounds) {
     bounds_ = bounds;
-    if (!Loading() && anchors_ != geometry::DefaultAnchors) CaptureAnchors();
+    if (!Loading() && anchors_ != geometry::DefaultAnchors)
+        CaptureAnchors();
+    else
+        Remember();
     PushBounds();
 }
 
@@ -59,17 +62,25 @@ void TControl::SetAnchors(TAnchors anchors) {
 
 void TControl::Loaded() {
     TComponent::Loaded();
-    if (anchors_ != geometry::DefaultAnchors) CaptureAnchors();
+    if (anchors_ != geometry::DefaultAnchors)
+        CaptureAnchors();
+    else
+        Remember();  // the form's density is known only once its own properties are read
 }
 
-void TControl::CaptureAnchors() { CaptureAnchors(parent_ ? parent_->ClientSize() : Size{}); }
-
-void TControl::CaptureAnchors(const Size& reference) {
-    capture_ = geometry::CaptureAnchors(anchors_, bounds_, reference);
+void TControl::CaptureAnchors() {
+    capture_ = geometry::CaptureAnchors(anchors_, bounds_, parent_ ? parent_->ClientSize() : Size{});
+    Remember();
 }
 
-void TControl::ChangeScale(int newPpi, int oldPpi) {
-    bounds_ = geometry::ScaleBounds(bounds_, newPpi, oldPpi);
+void TControl::Remember() { origin_ = {parent_ ? parent_->PixelsPerInch() : DesignPixelsPerInch, bounds_, capture_}; }
+
+void TControl::ScaleTo(int newPpi) {
+    const int from = origin_.PixelsPerInch;
+    bounds_ = geometry::ScaleBounds(origin_.Bounds, newPpi, from);
+    // The anchoring is taken anew from the scaled bounds against the scaled reference.
+    if (anchors_ != geometry::DefaultAnchors)
+        capture_ = geometry::CaptureAnchors(anchors_, bounds_, geometry::ScaleSize(origin_.Anchoring.Reference, newPpi, from));
 }
 
 void TControl::SetFocus() {

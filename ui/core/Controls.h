@@ -62,9 +62,9 @@ public:
     // pushing; the form applies them to the native controls in one batch.
     void SetAnchoredBounds(const Rect& bounds) { bounds_ = bounds; }
     void CaptureAnchors();
-    void CaptureAnchors(const Size& reference);
-    // Scales the bounds by edges; like SetAnchoredBounds, the form pushes the result.
-    virtual void ChangeScale(int newPpi, int oldPpi);
+    // Scales the bounds and the anchoring state to a density, from the values last set by
+    // the program or the stream; like SetAnchoredBounds, the form pushes the result.
+    virtual void ScaleTo(int newPpi);
     // Adjusts the height to the font where the control sizes itself (the edit).
     virtual void AdjustToFont(std::int32_t /*textHeight*/, int /*ppi*/) {}
 
@@ -78,7 +78,18 @@ private:
     void NativeFocused() override;
     void PushBounds();
 
+    // What a density change scales from: the bounds and anchoring as last set by the program
+    // or the stream, and the density they were given at. Scaling these, not the current
+    // layout, keeps rounding errors from adding up as the window moves between monitors.
+    struct Origin {
+        int PixelsPerInch = DesignPixelsPerInch;
+        Rect Bounds;
+        geometry::AnchorCapture Anchoring;
+    };
+    void Remember();
+
     TForm* parent_ = nullptr;
+    Origin origin_;
     Rect bounds_;
     TAnchors anchors_ = geometry::DefaultAnchors;
     geometry::AnchorCapture capture_;

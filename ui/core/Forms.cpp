@@ -141,6 +141,8 @@ void TForm::AfterConstruction() {
 
 void TForm::Loaded() {
     TComponent::Loaded();
+    fontOriginHeight_ = font_.Height;
+    fontOriginPpi_ = pixelsPerInch_;
     CreateHandle();
 }
 
@@ -170,12 +172,10 @@ void TForm::CreateHandle() {
 Size TForm::ScaleTo(int newPpi) {
     const int oldPpi = pixelsPerInch_;
     const Size reference = geometry::ScaleSize(client_, newPpi, oldPpi);
-    font_.Height = geometry::MulDiv(font_.Height, newPpi, oldPpi);
+    font_.Height = geometry::MulDiv(fontOriginHeight_, newPpi, fontOriginPpi_);
     pixelsPerInch_ = newPpi;
-    for (TControl* c : controls_) c->ChangeScale(newPpi, oldPpi);
+    for (TControl* c : controls_) c->ScaleTo(newPpi);
     ApplyFont();
-    for (TControl* c : controls_)
-        if (c->Anchors() != geometry::DefaultAnchors) c->CaptureAnchors(reference);
 
     std::vector<INativeForm::BoundsChange> changes;
     for (TControl* c : controls_)

@@ -108,6 +108,10 @@ private:
     Size client_{0, 0};
     FontSpec font_;
     int pixelsPerInch_ = DesignPixelsPerInch;
+    // The font height as the description gives it, and at which density: every density
+    // change scales from these, so the font never drifts.
+    std::int32_t fontOriginHeight_ = 0;
+    int fontOriginPpi_ = DesignPixelsPerInch;
     std::vector<TControl*> controls_;
     TControl* activeControl_ = nullptr;
     std::unique_ptr<INativeForm> native_;
