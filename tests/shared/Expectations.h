@@ -59,7 +59,9 @@ inline constexpr Row ResizeSteps96[] = {
     {"enlarged", 96, {754, 406}, {{8, 35, 738, 363}, {671, 4, 75, 25}, {479, 4, 193, 21}}},
     {"shrunk", 96, {300, 200}, {{8, 35, 284, 157}, {217, 4, 75, 25}, {25, 4, 193, 21}}},
     {"narrower than the edit's margin", 96, {200, 100}, {{8, 35, 184, 57}, {117, 4, 75, 25}, {-75, 4, 193, 21}}},
-    {"below every margin", 96, {12, 30}, {{8, 35, -4, -13}, {-71, 4, 75, 25}, {-263, 4, 193, 21}}},
+    // As narrow as a sizeable window gets on Windows (room for its caption buttons), and lower
+    // than the memo's top.
+    {"below the margins", 96, {120, 30}, {{8, 35, 104, -13}, {37, 4, 75, 25}, {-155, 4, 193, 21}}},
     {"back to the design size", 96, {554, 306}, {{8, 35, 538, 263}, {471, 4, 75, 25}, {279, 4, 193, 21}}},
     {"enlarged again", 96, {754, 406}, {{8, 35, 738, 363}, {671, 4, 75, 25}, {479, 4, 193, 21}}},
 };

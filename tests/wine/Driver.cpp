@@ -426,6 +426,11 @@ Layout Shown(Layout logical) {
     return logical;
 }
 
+Layout FromShared(const expectations::FormLayout& layout) {
+    auto bounds = [](const expectations::Box& b) { return Bounds{b.Left, b.Top, b.Width, b.Height}; };
+    return {bounds(layout.Memo), bounds(layout.Button), bounds(layout.Edit)};
+}
+
 Layout CurrentLayout(const RunningForm& running) {
     return {BoundsInParent(running.Memo), BoundsInParent(running.Button), BoundsInParent(running.Edit)};
 }

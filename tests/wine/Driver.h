@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "shared/Expectations.h"
+
 namespace driver {
 
 using namespace std::chrono_literals;
@@ -190,6 +192,8 @@ std::ostream& operator<<(std::ostream& out, const Layout& l);
 Layout AnchoredLayout(Extent client, int ppi);
 // What the window manager shows for such a layout: a size below zero as zero.
 Layout Shown(Layout logical);
+// A row of the expectations both platforms share, in this driver's terms.
+Layout FromShared(const expectations::FormLayout& layout);
 // The controls' rectangles in the form's client area now.
 Layout CurrentLayout(const RunningForm& running);
 

@@ -35,25 +35,14 @@ TEST_F(HighDensity, DesignIsDoubled) {
     }
 }
 
+// The shared table's rows at 192, which the Linux program is held to as well.
 TEST_F(HighDensity, ResizingKeepsTheDoubledMargins) {
-    struct Step {
-        const char* name;
-        Extent client;
-        driver::Layout expected;  // as shown
-    };
-    const LONG edit = EditHeight(192);
-    const Step steps[] = {
-        {"enlarged", {1400, 900}, {{16, 70, 1368, 814}, {1234, 8, 150, 50}, {850, 8, 386, edit}}},
-        {"shrunk", {700, 400}, {{16, 70, 668, 314}, {534, 8, 150, 50}, {150, 8, 386, edit}}},
-        {"narrower than the edit's margin", {400, 200}, {{16, 70, 368, 114}, {234, 8, 150, 50}, {-150, 8, 386, edit}}},
-        {"back to the design size", {1108, 612}, {{16, 70, 1076, 526}, {942, 8, 150, 50}, {558, 8, 386, edit}}},
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.name);
-        SetClientSize(app.Form, step.client);
-        ASSERT_EQ(ClientSize(app.Form), step.client);
-        EXPECT_EQ(CurrentLayout(app), step.expected);
-        EXPECT_EQ(CurrentLayout(app), Shown(AnchoredLayout(step.client, 192)));
+    for (const expectations::Row& step : expectations::ResizeSteps192) {
+        SCOPED_TRACE(step.Name);
+        SetClientSize(app.Form, {step.Client.Width, step.Client.Height});
+        ASSERT_EQ(ClientSize(app.Form), (Extent{step.Client.Width, step.Client.Height}));
+        EXPECT_EQ(CurrentLayout(app), Shown(FromShared(step.Layout)));
+        EXPECT_EQ(CurrentLayout(app), Shown(AnchoredLayout({step.Client.Width, step.Client.Height}, 192)));
     }
 }
 

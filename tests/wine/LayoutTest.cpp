@@ -28,30 +28,16 @@ TEST_F(AnchorLayout, DesignLayoutIsTheAnchoredLayoutOfTheDesignClientSize) {
     EXPECT_EQ(CurrentLayout(app), Shown(AnchoredLayout(kDesignClient, 96)));
 }
 
-// One window taken through a series of sizes: the layout depends on the size alone, not on
-// the way there, so shrinking below the margins and coming back restores the design.
+// One window taken through the shared table's sizes, in order: the layout depends on the size
+// alone, not on the way there, so shrinking below the margins and coming back restores the
+// design. The Linux program is held to the same rows.
 TEST_F(AnchorLayout, FollowsEveryClientSizeChange) {
-    struct Step {
-        const char* name;
-        Extent client;
-        driver::Layout expected;
-    };
-    const Step steps[] = {
-        {"enlarged", {754, 406}, {{8, 35, 738, 363}, {671, 4, 75, 25}, {479, 4, 193, 21}}},
-        {"shrunk", {300, 200}, {{8, 35, 284, 157}, {217, 4, 75, 25}, {25, 4, 193, 21}}},
-        {"narrower than the edit's margin", {200, 100}, {{8, 35, 184, 57}, {117, 4, 75, 25}, {-75, 4, 193, 21}}},
-        // As narrow as a sizeable window gets (the system keeps room for its caption buttons),
-        // and lower than the memo's top.
-        {"below the margins", {120, 30}, {{8, 35, 104, 0}, {37, 4, 75, 25}, {-155, 4, 193, 21}}},
-        {"back to the design size", kDesignClient, {{8, 35, 538, 263}, {471, 4, 75, 25}, {279, 4, 193, 21}}},
-        {"enlarged again", {754, 406}, {{8, 35, 738, 363}, {671, 4, 75, 25}, {479, 4, 193, 21}}},
-    };
     Start();
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.name);
-        SetClientSize(app.Form, step.client);
-        ASSERT_EQ(ClientSize(app.Form), step.client);
-        EXPECT_EQ(CurrentLayout(app), step.expected);
+    for (const expectations::Row& step : expectations::ResizeSteps96) {
+        SCOPED_TRACE(step.Name);
+        SetClientSize(app.Form, {step.Client.Width, step.Client.Height});
+        ASSERT_EQ(ClientSize(app.Form), (Extent{step.Client.Width, step.Client.Height}));
+        EXPECT_EQ(CurrentLayout(app), Shown(FromShared(step.Layout)));
     }
 }
 
