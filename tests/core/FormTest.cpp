@@ -69,13 +69,13 @@ TEST_F(MainForm, StartsWithTheDesignLayoutAndProperties) {
     EXPECT_EQ(Form1->ClientSize(), (Size{554, 306}));
     EXPECT_EQ(window().Client, (Size{554, 306}));
     EXPECT_EQ(Current(), AtDesignDensity({554, 306}));
-    EXPECT_EQ(window().Spec.Caption, "VCL\u3000\u30D5\u30A9\u30FC\u30E0\u306E\u30B5\u30A4\u30BA\u5909\u66F4\u306B"
+    EXPECT_EQ(window().Params.Caption, "VCL\u3000\u30D5\u30A9\u30FC\u30E0\u306E\u30B5\u30A4\u30BA\u5909\u66F4\u306B"
                                      "\u30B3\u30F3\u30DD\u30FC\u30CD\u30F3\u30C8\u4F4D\u7F6E\u3092\u8FFD\u5F93");
-    EXPECT_EQ(window().Spec.Font, (FontSpec{"Tahoma", -11, DefaultCharset, clWindowText, 0}));
-    EXPECT_EQ(window().Spec.Color, clBtnFace);
-    EXPECT_EQ(window().Spec.BorderStyle, TBorderStyle::bsSizeable);
-    EXPECT_EQ(window().Spec.Position, TPosition::poDefaultPosOnly);
-    EXPECT_TRUE(window().Spec.OwnsTaskbarButton);
+    EXPECT_EQ(window().Params.Font, (FontSpec{"Tahoma", -11, DefaultCharset, clWindowText, 0}));
+    EXPECT_EQ(window().Params.Color, clBtnFace);
+    EXPECT_EQ(window().Params.BorderStyle, TBorderStyle::bsSizeable);
+    EXPECT_EQ(window().Params.Position, TPosition::poDefaultPosOnly);
+    EXPECT_TRUE(window().Params.OwnsTaskbarButton);
     EXPECT_EQ(window().Find("Memo1")->Text_, "Memo1\n");
     EXPECT_EQ(window().Find("Edit1")->Text_, "Edit1");
     EXPECT_EQ(window().Find("Button1")->Text_, "Button1");
@@ -84,16 +84,16 @@ TEST_F(MainForm, StartsWithTheDesignLayoutAndProperties) {
 
     // Creation order is z-order and tab order; the defaults the description leaves out hold.
     ASSERT_EQ(window().Controls.size(), 3u);
-    EXPECT_EQ(window().Controls[0]->Spec.Name, "Memo1");
-    EXPECT_EQ(window().Controls[1]->Spec.Name, "Button1");
-    EXPECT_EQ(window().Controls[2]->Spec.Name, "Edit1");
-    const ControlSpec& memo = window().Find("Memo1")->Spec;
+    EXPECT_EQ(window().Controls[0]->Params.Name, "Memo1");
+    EXPECT_EQ(window().Controls[1]->Params.Name, "Button1");
+    EXPECT_EQ(window().Controls[2]->Params.Name, "Edit1");
+    const ControlSpec& memo = window().Find("Memo1")->Params;
     EXPECT_TRUE(memo.WordWrap && memo.WantReturns && !memo.WantTabs && memo.HideSelection && !memo.ReadOnly);
     EXPECT_EQ(memo.ScrollBars, TScrollStyle::ssNone);
     EXPECT_EQ(memo.MaxLength, 0);
-    const ControlSpec& edit = window().Find("Edit1")->Spec;
+    const ControlSpec& edit = window().Find("Edit1")->Params;
     EXPECT_TRUE(edit.AutoSelect && edit.HideSelection && !edit.ReadOnly && edit.TabStop);
-    const ControlSpec& button = window().Find("Button1")->Spec;
+    const ControlSpec& button = window().Find("Button1")->Params;
     EXPECT_TRUE(!button.Default && !button.Cancel && button.TabStop);
     EXPECT_EQ((std::vector{Form1->Memo1->TabOrder(), Form1->Button1->TabOrder(), Form1->Edit1->TabOrder()}),
               (std::vector{0, 1, 2}));
@@ -155,7 +155,7 @@ TEST_F(MainForm, CreatedAtDoubleDensityEverythingIsDoubled) {
     Create(192);
     EXPECT_EQ(Form1->ClientSize(), (Size{1108, 612}));
     EXPECT_EQ(window().Client, (Size{1108, 612}));
-    EXPECT_EQ(window().Spec.Font.Height, -22);
+    EXPECT_EQ(window().Params.Font.Height, -22);
     const std::int32_t editHeight = geometry::EditAutoHeight(window().FontTextHeight(), 192);
     EXPECT_EQ(Current(), AtDoubleDensity({1108, 612}, editHeight));
     EXPECT_EQ(Current().Edit, (Rect{558, 8, 386, editHeight}));
@@ -186,7 +186,7 @@ TEST_F(MainForm, DensityRoundTripsReturnToTheDesignLayout) {
         window().MoveToDensity(ppi, geometry::ScaleSize({554, 306}, ppi, 96));
         window().MoveToDensity(96, {554, 306});
         EXPECT_EQ(Current(), AtDesignDensity({554, 306})) << "via " << ppi;
-        EXPECT_EQ(window().Spec.Font.Height, -11) << "via " << ppi;
+        EXPECT_EQ(window().Params.Font.Height, -11) << "via " << ppi;
         window().UserResize({754, 406});
         EXPECT_EQ(Current(), AtDesignDensity({754, 406})) << "via " << ppi;
         window().UserResize({554, 306});
@@ -210,11 +210,11 @@ TEST_F(MainForm, TabMovesTheFocusInTabOrderBothWays) {
     std::vector<std::string> visited;
     for (int i = 0; i < 4; ++i) {
         window().UserTab();
-        visited.push_back(window().Focused->Spec.Name);
+        visited.push_back(window().Focused->Params.Name);
     }
     for (int i = 0; i < 4; ++i) {
         window().UserTab(true);
-        visited.push_back(window().Focused->Spec.Name);
+        visited.push_back(window().Focused->Params.Name);
     }
     EXPECT_EQ(visited, (std::vector<std::string>{"Button1", "Edit1", "Memo1", "Button1", "Memo1", "Edit1", "Button1", "Memo1"}));
 }

@@ -24,9 +24,9 @@ void Guarded(F&& f) {
 }  // namespace
 
 NativeControl::NativeControl(World& w, NativeForm& f, const ui::ControlSpec& s, ui::IControlEvents& e)
-    : W(w), Form(f), Spec(s), Events(e), Bounds(s.Bounds), Text_(s.Text) {
+    : W(w), Form(f), Params(s), Events(e), Bounds(s.Bounds), Text_(s.Text) {
     ++W.LiveWindows;
-    W.Log.push_back("CreateControl " + Spec.Name + " " + Describe(Bounds));
+    W.Log.push_back("CreateControl " + Params.Name + " " + Describe(Bounds));
 }
 
 NativeControl::~NativeControl() {
@@ -45,7 +45,7 @@ void NativeControl::UserClick() {
 }
 
 NativeForm::NativeForm(World& w, const ui::FormWindowSpec& s, ui::IFormEvents& e)
-    : W(w), Spec(s), Events(e), Client(s.ClientSize), Restored(s.ClientSize), Density(w.Density) {
+    : W(w), Params(s), Events(e), Client(s.ClientSize), Restored(s.ClientSize), Density(w.Density) {
     ++W.LiveWindows;
     W.Forms.push_back(this);
     W.Log.push_back("CreateFormWindow " + std::to_string(Client.Width) + "x" + std::to_string(Client.Height));
@@ -56,8 +56,8 @@ NativeForm::~NativeForm() {
     std::erase(W.Forms, this);
 }
 
-std::unique_ptr<ui::INativeControl> NativeForm::CreateControl(const ui::ControlSpec& spec, ui::IControlEvents& events) {
-    auto control = std::make_unique<NativeControl>(W, *this, spec, events);
+std::unique_ptr<ui::INativeControl> NativeForm::CreateControl(const ui::ControlSpec& params, ui::IControlEvents& events) {
+    auto control = std::make_unique<NativeControl>(W, *this, params, events);
     Controls.push_back(control.get());
     return control;
 }
@@ -109,12 +109,12 @@ void NativeForm::MoveToDensity(int ppi, ui::Size suggestedClient) {
 
 NativeControl* NativeForm::Find(const std::string& name) const {
     for (NativeControl* c : Controls)
-        if (c->Spec.Name == name) return c;
+        if (c->Params.Name == name) return c;
     throw std::logic_error("no native control " + name);
 }
 
-std::unique_ptr<ui::INativeForm> Platform::CreateFormWindow(const ui::FormWindowSpec& spec, ui::IFormEvents& events) {
-    return std::make_unique<NativeForm>(*W, spec, events);
+std::unique_ptr<ui::INativeForm> Platform::CreateFormWindow(const ui::FormWindowSpec& params, ui::IFormEvents& events) {
+    return std::make_unique<NativeForm>(*W, params, events);
 }
 
 std::optional<std::vector<std::byte>> Platform::FindResourceData(std::string_view name) {

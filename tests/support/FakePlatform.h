@@ -44,7 +44,7 @@ struct NativeControl : ui::INativeControl {
 
     World& W;
     NativeForm& Form;
-    ui::ControlSpec Spec;
+    ui::ControlSpec Params;
     ui::IControlEvents& Events;
     ui::Rect Bounds;
     std::string Text_;
@@ -53,14 +53,14 @@ struct NativeControl : ui::INativeControl {
 struct NativeForm : ui::INativeForm {
     NativeForm(World& w, const ui::FormWindowSpec& s, ui::IFormEvents& e);
     ~NativeForm() override;
-    std::unique_ptr<ui::INativeControl> CreateControl(const ui::ControlSpec& spec, ui::IControlEvents& events) override;
-    void SetCaption(std::string_view c) override { Spec.Caption = std::string(c); }
+    std::unique_ptr<ui::INativeControl> CreateControl(const ui::ControlSpec& params, ui::IControlEvents& events) override;
+    void SetCaption(std::string_view c) override { Params.Caption = std::string(c); }
     ui::Size ClientSize() const override { return Client; }
     void SetClientSize(ui::Size s) override { Client = s; }
     int PixelsPerInch() const override { return Density; }
-    void SetFont(const ui::FontSpec& f) override { Spec.Font = f; }
+    void SetFont(const ui::FontSpec& f) override { Params.Font = f; }
     // Tahoma's line height is 13 pixels for an 11-pixel character height; other sizes in ratio.
-    std::int32_t FontTextHeight() const override { return ui::geometry::MulDiv(-Spec.Font.Height, 13, 11); }
+    std::int32_t FontTextHeight() const override { return ui::geometry::MulDiv(-Params.Font.Height, 13, 11); }
     void ApplyBounds(std::span<const BoundsChange> changes) override;
     void Show(int showCommand) override;
     void Hide() override { Visible = false; }
@@ -76,7 +76,7 @@ struct NativeForm : ui::INativeForm {
     NativeControl* Find(const std::string& name) const;
 
     World& W;
-    ui::FormWindowSpec Spec;
+    ui::FormWindowSpec Params;
     ui::IFormEvents& Events;
     ui::Size Client;
     ui::Size Restored;
@@ -91,7 +91,7 @@ struct NativeForm : ui::INativeForm {
 class Platform : public ui::IPlatform {
 public:
     explicit Platform(std::shared_ptr<World> world) : W(std::move(world)) {}
-    std::unique_ptr<ui::INativeForm> CreateFormWindow(const ui::FormWindowSpec& spec, ui::IFormEvents& events) override;
+    std::unique_ptr<ui::INativeForm> CreateFormWindow(const ui::FormWindowSpec& params, ui::IFormEvents& events) override;
     std::optional<std::vector<std::byte>> FindResourceData(std::string_view name) override;
     std::string ExecutableTitle() override { return W->Title; }
     int LauncherShowCommand() override { return W->ShowCommand; }

@@ -93,12 +93,12 @@ void TControl::CreateHandle(INativeForm& form) {
 }
 
 ControlSpec TControl::MakeSpec() const {
-    ControlSpec spec;
-    spec.Name = Name();
-    spec.Bounds = bounds_;
-    spec.TabStop = tabStop_;
-    spec.Color = color_;
-    return spec;
+    ControlSpec params;
+    params.Name = Name();
+    params.Bounds = bounds_;
+    params.TabStop = tabStop_;
+    params.Color = color_;
+    return params;
 }
 
 void TControl::PushText(std::string_view text) {
@@ -158,16 +158,16 @@ void TMemo::SetLines(std::vector<std::string> lines) {
 }
 
 ControlSpec TMemo::MakeSpec() const {
-    ControlSpec spec = TControl::MakeSpec();
-    spec.Kind = ControlKind::Memo;
-    spec.Text = JoinLines(lines_);
-    spec.WordWrap = WordWrap;
-    spec.WantReturns = WantReturns;
-    spec.WantTabs = WantTabs;
-    spec.ReadOnly = ReadOnly;
-    spec.HideSelection = HideSelection;
-    spec.ScrollBars = ScrollBars;
-    return spec;
+    ControlSpec params = TControl::MakeSpec();
+    params.Kind = ControlKind::Memo;
+    params.Text = JoinLines(lines_);
+    params.WordWrap = WordWrap;
+    params.WantReturns = WantReturns;
+    params.WantTabs = WantTabs;
+    params.ReadOnly = ReadOnly;
+    params.HideSelection = HideSelection;
+    params.ScrollBars = ScrollBars;
+    return params;
 }
 
 // ---- TEdit ----
@@ -195,13 +195,13 @@ void TEdit::AdjustToFont(std::int32_t textHeight, int ppi) {
 }
 
 ControlSpec TEdit::MakeSpec() const {
-    ControlSpec spec = TControl::MakeSpec();
-    spec.Kind = ControlKind::Edit;
-    spec.Text = text_;
-    spec.AutoSelect = autoSelect_;
-    spec.ReadOnly = ReadOnly;
-    spec.HideSelection = HideSelection;
-    return spec;
+    ControlSpec params = TControl::MakeSpec();
+    params.Kind = ControlKind::Edit;
+    params.Text = text_;
+    params.AutoSelect = autoSelect_;
+    params.ReadOnly = ReadOnly;
+    params.HideSelection = HideSelection;
+    return params;
 }
 
 // ---- TButton ----
@@ -221,12 +221,12 @@ void TButton::SetCaption(std::string caption) {
 }
 
 ControlSpec TButton::MakeSpec() const {
-    ControlSpec spec = TControl::MakeSpec();
-    spec.Kind = ControlKind::Button;
-    spec.Text = caption_;
-    spec.Default = default_;
-    spec.Cancel = cancel_;
-    return spec;
+    ControlSpec params = TControl::MakeSpec();
+    params.Kind = ControlKind::Button;
+    params.Text = caption_;
+    params.Default = default_;
+    params.Cancel = cancel_;
+    return params;
 }
 
 void TButton::Click() {

@@ -147,18 +147,18 @@ void TForm::Loaded() {
 }
 
 void TForm::CreateHandle() {
-    FormWindowSpec spec;
-    spec.ClassName = ClassName();
-    spec.Caption = caption_;
-    spec.ClientSize = client_;
-    spec.Color = Color;
-    spec.BorderStyle = BorderStyle;
-    spec.BorderIcons = BorderIcons;
-    spec.Position = Position;
-    spec.Font = font_;
+    FormWindowSpec params;
+    params.ClassName = ClassName();
+    params.Caption = caption_;
+    params.ClientSize = client_;
+    params.Color = Color;
+    params.BorderStyle = BorderStyle;
+    params.BorderIcons = BorderIcons;
+    params.Position = Position;
+    params.Font = font_;
     for (TComponent* c = Owner(); c; c = c->Owner())
-        if (auto* app = dynamic_cast<TApplication*>(c)) spec.OwnsTaskbarButton = app->MainFormOnTaskBar;
-    native_ = Platform().CreateFormWindow(spec, *this);
+        if (auto* app = dynamic_cast<TApplication*>(c)) params.OwnsTaskbarButton = app->MainFormOnTaskBar;
+    native_ = Platform().CreateFormWindow(params, *this);
 
     // The description's numbers are at its own density; the monitor may have another.
     const int monitorPpi = native_->PixelsPerInch();

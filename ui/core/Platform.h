@@ -125,7 +125,7 @@ public:
     };
 
     virtual ~INativeForm() = default;
-    virtual std::unique_ptr<INativeControl> CreateControl(const ControlSpec& spec, IControlEvents& events) = 0;
+    virtual std::unique_ptr<INativeControl> CreateControl(const ControlSpec& params, IControlEvents& events) = 0;
     virtual void SetCaption(std::string_view caption) = 0;
     virtual Size ClientSize() const = 0;
     virtual void SetClientSize(Size client) = 0;
@@ -145,7 +145,7 @@ public:
 class IPlatform {
 public:
     virtual ~IPlatform() = default;
-    virtual std::unique_ptr<INativeForm> CreateFormWindow(const FormWindowSpec& spec, IFormEvents& events) = 0;
+    virtual std::unique_ptr<INativeForm> CreateFormWindow(const FormWindowSpec& params, IFormEvents& events) = 0;
     // A data resource of the executable, by name; nothing if it is missing.
     virtual std::optional<std::vector<std::byte>> FindResourceData(std::string_view name) = 0;
     // The executable's file name without its extension.

@@ -57,12 +57,12 @@ private:
 
 class FormWindow final : public INativeForm {
 public:
-    explicit FormWindow(const FormWindowSpec& spec, IFormEvents& events);
+    explicit FormWindow(const FormWindowSpec& params, IFormEvents& events);
     ~FormWindow() override;
     FormWindow(const FormWindow&) = delete;
     FormWindow& operator=(const FormWindow&) = delete;
 
-    std::unique_ptr<INativeControl> CreateControl(const ControlSpec& spec, IControlEvents& events) override;
+    std::unique_ptr<INativeControl> CreateControl(const ControlSpec& params, IControlEvents& events) override;
     void SetCaption(std::string_view caption) override;
     Size ClientSize() const override;
     void SetClientSize(Size client) override;
@@ -89,7 +89,7 @@ private:
 
 class ControlWidget final : public INativeControl {
 public:
-    ControlWidget(FormWindow& form, const ControlSpec& spec, IControlEvents& events);
+    ControlWidget(FormWindow& form, const ControlSpec& params, IControlEvents& events);
     ~ControlWidget() override;
     ControlWidget(const ControlWidget&) = delete;
     ControlWidget& operator=(const ControlWidget&) = delete;
@@ -114,7 +114,7 @@ public:
     Platform(const Platform&) = delete;
     Platform& operator=(const Platform&) = delete;
 
-    std::unique_ptr<INativeForm> CreateFormWindow(const FormWindowSpec& spec, IFormEvents& events) override;
+    std::unique_ptr<INativeForm> CreateFormWindow(const FormWindowSpec& params, IFormEvents& events) override;
     std::optional<std::vector<std::byte>> FindResourceData(std::string_view name) override;
     std::string ExecutableTitle() override;
     int LauncherShowCommand() override;

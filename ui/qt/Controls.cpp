@@ -20,8 +20,8 @@ namespace {
 template <class Base>
 class Reporting : public Base {
 public:
-    Reporting(const ControlSpec& spec, IControlEvents& events, QWidget* parent)
-        : Base(parent), events_(events), name_(QString::fromStdString(spec.Name)) {
+    Reporting(const ControlSpec& params, IControlEvents& events, QWidget* parent)
+        : Base(parent), events_(events), name_(QString::fromStdString(params.Name)) {
         this->setObjectName(name_);
     }
 
@@ -40,18 +40,18 @@ private:
 
 class Memo final : public Reporting<QPlainTextEdit> {
 public:
-    Memo(const ControlSpec& spec, IControlEvents& events, QWidget* parent)
-        : Reporting(spec, events, parent), wantReturns_(spec.WantReturns) {
-        setPlainText(QString::fromStdString(spec.Text));
-        setLineWrapMode(spec.WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-        const bool vertical = spec.ScrollBars == TScrollStyle::ssVertical || spec.ScrollBars == TScrollStyle::ssBoth;
-        const bool horizontal = spec.ScrollBars == TScrollStyle::ssHorizontal || spec.ScrollBars == TScrollStyle::ssBoth;
+    Memo(const ControlSpec& params, IControlEvents& events, QWidget* parent)
+        : Reporting(params, events, parent), wantReturns_(params.WantReturns) {
+        setPlainText(QString::fromStdString(params.Text));
+        setLineWrapMode(params.WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        const bool vertical = params.ScrollBars == TScrollStyle::ssVertical || params.ScrollBars == TScrollStyle::ssBoth;
+        const bool horizontal = params.ScrollBars == TScrollStyle::ssHorizontal || params.ScrollBars == TScrollStyle::ssBoth;
         setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         // Without WantTabs, Tab moves the focus on through the form instead of being typed.
-        setTabChangesFocus(!spec.WantTabs);
-        setReadOnly(spec.ReadOnly);
-        if (spec.BorderStyle == TBorderStyle::bsNone) setFrameShape(QFrame::NoFrame);
+        setTabChangesFocus(!params.WantTabs);
+        setReadOnly(params.ReadOnly);
+        if (params.BorderStyle == TBorderStyle::bsNone) setFrameShape(QFrame::NoFrame);
     }
 
 protected:
@@ -71,13 +71,13 @@ private:
 
 class Edit final : public Reporting<QLineEdit> {
 public:
-    Edit(const ControlSpec& spec, IControlEvents& events, QWidget* parent)
-        : Reporting(spec, events, parent), autoSelect_(spec.AutoSelect) {
-        setText(QString::fromStdString(spec.Text));
+    Edit(const ControlSpec& params, IControlEvents& events, QWidget* parent)
+        : Reporting(params, events, parent), autoSelect_(params.AutoSelect) {
+        setText(QString::fromStdString(params.Text));
         // 0 means no limit; Qt's default would be 32767 characters.
-        setMaxLength(spec.MaxLength > 0 ? spec.MaxLength : std::numeric_limits<int>::max());
-        setReadOnly(spec.ReadOnly);
-        setFrame(spec.BorderStyle != TBorderStyle::bsNone);
+        setMaxLength(params.MaxLength > 0 ? params.MaxLength : std::numeric_limits<int>::max());
+        setReadOnly(params.ReadOnly);
+        setFrame(params.BorderStyle != TBorderStyle::bsNone);
         setCursorPosition(0);
     }
 
@@ -96,32 +96,32 @@ private:
 
 class Button final : public Reporting<QPushButton> {
 public:
-    Button(const ControlSpec& spec, IControlEvents& events, QWidget* parent) : Reporting(spec, events, parent) {
-        setText(QString::fromStdString(spec.Text));
+    Button(const ControlSpec& params, IControlEvents& events, QWidget* parent) : Reporting(params, events, parent) {
+        setText(QString::fromStdString(params.Text));
         // Enter in the form's other controls must not press a button the form did not make its
         // default; Qt would make every push button in a dialog a candidate.
         setAutoDefault(false);
-        setDefault(spec.Default);
+        setDefault(params.Default);
         QObject::connect(this, &QPushButton::clicked, this, [this] { Guarded([this] { events_.NativeClicked(); }); });
     }
 };
 
-QWidget* Make(const ControlSpec& spec, IControlEvents& events, QWidget* parent) {
-    switch (spec.Kind) {
-    case ControlKind::Memo: return new Memo(spec, events, parent);
-    case ControlKind::Edit: return new Edit(spec, events, parent);
-    case ControlKind::Button: return new Button(spec, events, parent);
+QWidget* Make(const ControlSpec& params, IControlEvents& events, QWidget* parent) {
+    switch (params.Kind) {
+    case ControlKind::Memo: return new Memo(params, events, parent);
+    case ControlKind::Edit: return new Edit(params, events, parent);
+    case ControlKind::Button: return new Button(params, events, parent);
     }
     return nullptr;
 }
 
 }  // namespace
 
-ControlWidget::ControlWidget(FormWindow& form, const ControlSpec& spec, IControlEvents& events)
-    : kind_(spec.Kind), widget_(Make(spec, events, &form.Widget())) {
-    widget_->setFocusPolicy(spec.TabStop ? Qt::StrongFocus : Qt::ClickFocus);
-    if (spec.Kind != ControlKind::Button) SetBackground(*widget_, QPalette::Base, spec.Color);
-    const Rect& b = spec.Bounds;
+ControlWidget::ControlWidget(FormWindow& form, const ControlSpec& params, IControlEvents& events)
+    : kind_(params.Kind), widget_(Make(params, events, &form.Widget())) {
+    widget_->setFocusPolicy(params.TabStop ? Qt::StrongFocus : Qt::ClickFocus);
+    if (params.Kind != ControlKind::Button) SetBackground(*widget_, QPalette::Base, params.Color);
+    const Rect& b = params.Bounds;
     widget_->setGeometry(b.Left, b.Top, std::max(0, b.Width), std::max(0, b.Height));
     widget_->show();
 }

@@ -48,22 +48,22 @@ std::int32_t LineHeight(const QFont& font) {
     return geometry::MulDiv(winAscent, pixels, unitsPerEm) + geometry::MulDiv(winDescent, pixels, unitsPerEm);
 }
 
-QFont MakeFont(const FontSpec& spec) {
-    const QString family = QString::fromStdString(spec.Name);
+QFont MakeFont(const FontSpec& params) {
+    const QString family = QString::fromStdString(params.Name);
     MakeFamilyKnown(family);
     QFont font(family);
-    font.setBold((spec.Style & 1) != 0);
-    font.setItalic((spec.Style & 2) != 0);
-    font.setUnderline((spec.Style & 4) != 0);
-    font.setStrikeOut((spec.Style & 8) != 0);
-    if (spec.Height < 0) {
-        font.setPixelSize(-spec.Height);
-    } else if (spec.Height > 0) {
+    font.setBold((params.Style & 1) != 0);
+    font.setItalic((params.Style & 2) != 0);
+    font.setUnderline((params.Style & 4) != 0);
+    font.setStrikeOut((params.Style & 8) != 0);
+    if (params.Height < 0) {
+        font.setPixelSize(-params.Height);
+    } else if (params.Height > 0) {
         // A positive height is the whole line, leading included, as Windows reads it; Qt sizes
         // by the character height, so take the share of it the family gives to characters.
-        font.setPixelSize(spec.Height);
+        font.setPixelSize(params.Height);
         const qreal line = QFontMetricsF(font).height();
-        if (line > 0) font.setPixelSize(std::max(1, static_cast<int>(std::lround(spec.Height * spec.Height / line))));
+        if (line > 0) font.setPixelSize(std::max(1, static_cast<int>(std::lround(params.Height * params.Height / line))));
     }
     return font;
 }

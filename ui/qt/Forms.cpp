@@ -13,12 +13,12 @@ namespace ui::qt {
 
 namespace {
 
-Qt::WindowFlags FlagsFor(const FormWindowSpec& spec) {
-    if (spec.BorderStyle == TBorderStyle::bsNone) return Qt::Window | Qt::FramelessWindowHint;
+Qt::WindowFlags FlagsFor(const FormWindowSpec& params) {
+    if (params.BorderStyle == TBorderStyle::bsNone) return Qt::Window | Qt::FramelessWindowHint;
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if (spec.BorderIcons.SystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (spec.BorderIcons.Minimize) flags |= Qt::WindowMinimizeButtonHint;
-    if (spec.BorderIcons.Maximize) flags |= Qt::WindowMaximizeButtonHint;
+    if (params.BorderIcons.SystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (params.BorderIcons.Minimize) flags |= Qt::WindowMinimizeButtonHint;
+    if (params.BorderIcons.Maximize) flags |= Qt::WindowMaximizeButtonHint;
     return flags;
 }
 
@@ -61,15 +61,15 @@ bool FormWidget::focusNextPrevChild(bool next) {
 
 // ---- FormWindow ----
 
-FormWindow::FormWindow(const FormWindowSpec& spec, IFormEvents& events)
+FormWindow::FormWindow(const FormWindowSpec& params, IFormEvents& events)
     : events_(events), widget_(new FormWidget(events)) {
-    widget_->setObjectName(QString::fromStdString(spec.ClassName));
-    widget_->setWindowFlags(FlagsFor(spec));
-    widget_->setWindowTitle(QString::fromStdString(spec.Caption));
-    SetBackground(*widget_, QPalette::Window, spec.Color);
-    widget_->setFont(MakeFont(spec.Font));
+    widget_->setObjectName(QString::fromStdString(params.ClassName));
+    widget_->setWindowFlags(FlagsFor(params));
+    widget_->setWindowTitle(QString::fromStdString(params.Caption));
+    SetBackground(*widget_, QPalette::Window, params.Color);
+    widget_->setFont(MakeFont(params.Font));
     // The window manager picks the place; the size is the client area asked for.
-    widget_->resize(std::max(0, spec.ClientSize.Width), std::max(0, spec.ClientSize.Height));
+    widget_->resize(std::max(0, params.ClientSize.Width), std::max(0, params.ClientSize.Height));
     // The native window exists from here on, so that its screen can be followed.
     widget_->winId();
     ppi_ = PixelsPerInch();
@@ -113,8 +113,8 @@ void FormWindow::DensityChanged() {
     });
 }
 
-std::unique_ptr<INativeControl> FormWindow::CreateControl(const ControlSpec& spec, IControlEvents& events) {
-    return std::make_unique<ControlWidget>(*this, spec, events);
+std::unique_ptr<INativeControl> FormWindow::CreateControl(const ControlSpec& params, IControlEvents& events) {
+    return std::make_unique<ControlWidget>(*this, params, events);
 }
 
 void FormWindow::SetCaption(std::string_view caption) {

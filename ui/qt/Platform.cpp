@@ -101,9 +101,9 @@ QApplication& Platform::App() {
     return *app_;
 }
 
-std::unique_ptr<INativeForm> Platform::CreateFormWindow(const FormWindowSpec& spec, IFormEvents& events) {
+std::unique_ptr<INativeForm> Platform::CreateFormWindow(const FormWindowSpec& params, IFormEvents& events) {
     App();
-    return std::make_unique<FormWindow>(spec, events);
+    return std::make_unique<FormWindow>(params, events);
 }
 
 std::optional<std::vector<std::byte>> Platform::FindResourceData(std::string_view name) {

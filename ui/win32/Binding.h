@@ -18,7 +18,7 @@ class FormWindow;
 
 class ControlWindow : public INativeControl {
 public:
-    ControlWindow(FormWindow& form, const ControlSpec& spec, IControlEvents& events, int id);
+    ControlWindow(FormWindow& form, const ControlSpec& params, IControlEvents& events, int id);
     ~ControlWindow() override;
     ControlWindow(const ControlWindow&) = delete;
     ControlWindow& operator=(const ControlWindow&) = delete;
@@ -53,12 +53,12 @@ class Platform;
 
 class FormWindow : public INativeForm {
 public:
-    FormWindow(Platform& platform, const FormWindowSpec& spec, IFormEvents& events);
+    FormWindow(Platform& platform, const FormWindowSpec& params, IFormEvents& events);
     ~FormWindow() override;
     FormWindow(const FormWindow&) = delete;
     FormWindow& operator=(const FormWindow&) = delete;
 
-    std::unique_ptr<INativeControl> CreateControl(const ControlSpec& spec, IControlEvents& events) override;
+    std::unique_ptr<INativeControl> CreateControl(const ControlSpec& params, IControlEvents& events) override;
     void SetCaption(std::string_view caption) override;
     Size ClientSize() const override;
     void SetClientSize(Size client) override;
@@ -94,7 +94,7 @@ class Platform : public IPlatform {
 public:
     Platform();
 
-    std::unique_ptr<INativeForm> CreateFormWindow(const FormWindowSpec& spec, IFormEvents& events) override;
+    std::unique_ptr<INativeForm> CreateFormWindow(const FormWindowSpec& params, IFormEvents& events) override;
     std::optional<std::vector<std::byte>> FindResourceData(std::string_view name) override;
     std::string ExecutableTitle() override;
     int LauncherShowCommand() override;

@@ -14,51 +14,51 @@ constexpr UINT_PTR SubclassId = 0x4146;  // "AF"
 // Window property that leads from a control's handle back to its object.
 constexpr const wchar_t* ControlProperty = L"AnchorForm.Control";
 
-DWORD StyleFor(const ControlSpec& spec) {
-    DWORD style = WS_CHILD | WS_VISIBLE | (spec.TabStop ? WS_TABSTOP : 0);
-    switch (spec.Kind) {
+DWORD StyleFor(const ControlSpec& params) {
+    DWORD style = WS_CHILD | WS_VISIBLE | (params.TabStop ? WS_TABSTOP : 0);
+    switch (params.Kind) {
     case ControlKind::Memo:
         style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_LEFT;
-        if (!spec.WordWrap) style |= ES_AUTOHSCROLL;
-        if (spec.WantReturns) style |= ES_WANTRETURN;
-        if (spec.ScrollBars == TScrollStyle::ssVertical || spec.ScrollBars == TScrollStyle::ssBoth) style |= WS_VSCROLL;
-        if (spec.ScrollBars == TScrollStyle::ssHorizontal || spec.ScrollBars == TScrollStyle::ssBoth) style |= WS_HSCROLL;
+        if (!params.WordWrap) style |= ES_AUTOHSCROLL;
+        if (params.WantReturns) style |= ES_WANTRETURN;
+        if (params.ScrollBars == TScrollStyle::ssVertical || params.ScrollBars == TScrollStyle::ssBoth) style |= WS_VSCROLL;
+        if (params.ScrollBars == TScrollStyle::ssHorizontal || params.ScrollBars == TScrollStyle::ssBoth) style |= WS_HSCROLL;
         break;
     case ControlKind::Edit:
         style |= ES_AUTOHSCROLL | ES_LEFT;
         break;
     case ControlKind::Button:
-        return style | (spec.Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        return style | (params.Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
     }
-    if (!spec.HideSelection) style |= ES_NOHIDESEL;
-    if (spec.ReadOnly) style |= ES_READONLY;
+    if (!params.HideSelection) style |= ES_NOHIDESEL;
+    if (params.ReadOnly) style |= ES_READONLY;
     return style;
 }
 
-DWORD ExStyleFor(const ControlSpec& spec) {
-    const bool textBox = spec.Kind != ControlKind::Button;
-    return textBox && spec.BorderStyle == TBorderStyle::bsSingle ? WS_EX_CLIENTEDGE : 0;
+DWORD ExStyleFor(const ControlSpec& params) {
+    const bool textBox = params.Kind != ControlKind::Button;
+    return textBox && params.BorderStyle == TBorderStyle::bsSingle ? WS_EX_CLIENTEDGE : 0;
 }
 
 }  // namespace
 
-ControlWindow::ControlWindow(FormWindow& form, const ControlSpec& spec, IControlEvents& events, int id)
-    : form_(form), events_(events), kind_(spec.Kind), wantTabs_(spec.WantTabs), autoSelect_(spec.AutoSelect) {
-    const std::wstring text = Widen(ToWindowsLineBreaks(spec.Text));
-    const wchar_t* windowClass = spec.Kind == ControlKind::Button ? L"BUTTON" : L"EDIT";
+ControlWindow::ControlWindow(FormWindow& form, const ControlSpec& params, IControlEvents& events, int id)
+    : form_(form), events_(events), kind_(params.Kind), wantTabs_(params.WantTabs), autoSelect_(params.AutoSelect) {
+    const std::wstring text = Widen(ToWindowsLineBreaks(params.Text));
+    const wchar_t* windowClass = params.Kind == ControlKind::Button ? L"BUTTON" : L"EDIT";
     // A non-positive logical size is shown as an empty control.
-    HWND hwnd = CreateWindowExW(ExStyleFor(spec), windowClass, text.c_str(), StyleFor(spec), spec.Bounds.Left,
-                                spec.Bounds.Top, std::max(0, spec.Bounds.Width), std::max(0, spec.Bounds.Height),
+    HWND hwnd = CreateWindowExW(ExStyleFor(params), windowClass, text.c_str(), StyleFor(params), params.Bounds.Left,
+                                params.Bounds.Top, std::max(0, params.Bounds.Width), std::max(0, params.Bounds.Height),
                                 form.Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                 reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(form.Handle(), GWLP_HINSTANCE)), nullptr);
-    if (!hwnd) throw Exception("Cannot create the control " + spec.Name + " (error " + std::to_string(GetLastError()) + ")");
+    if (!hwnd) throw Exception("Cannot create the control " + params.Name + " (error " + std::to_string(GetLastError()) + ")");
     window_.reset(hwnd);
     SetPropW(hwnd, ControlProperty, this);
     SetWindowSubclass(hwnd, &ControlWindow::SubclassProc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
     SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(form.Font()), FALSE);
-    if (spec.Kind != ControlKind::Button)
+    if (params.Kind != ControlKind::Button)
         // 0 lifts the system's default limit of 32767 characters.
-        SendMessageW(hwnd, EM_SETLIMITTEXT, static_cast<WPARAM>(spec.MaxLength), 0);
+        SendMessageW(hwnd, EM_SETLIMITTEXT, static_cast<WPARAM>(params.MaxLength), 0);
 }
 
 ControlWindow::~ControlWindow() {

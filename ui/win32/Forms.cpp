@@ -13,24 +13,24 @@ namespace ui::win32 {
 
 namespace {
 
-DWORD StyleFor(const FormWindowSpec& spec) {
+DWORD StyleFor(const FormWindowSpec& params) {
     DWORD style = WS_CLIPCHILDREN;
-    switch (spec.BorderStyle) {
+    switch (params.BorderStyle) {
     case TBorderStyle::bsNone: return style | WS_POPUP;
     case TBorderStyle::bsSizeable:
     case TBorderStyle::bsSizeToolWin: style |= WS_CAPTION | WS_THICKFRAME; break;
     default: style |= WS_CAPTION | WS_BORDER; break;
     }
-    if (spec.BorderIcons.SystemMenu) style |= WS_SYSMENU;
-    if (spec.BorderIcons.Minimize) style |= WS_MINIMIZEBOX;
-    if (spec.BorderIcons.Maximize) style |= WS_MAXIMIZEBOX;
+    if (params.BorderIcons.SystemMenu) style |= WS_SYSMENU;
+    if (params.BorderIcons.Minimize) style |= WS_MINIMIZEBOX;
+    if (params.BorderIcons.Maximize) style |= WS_MAXIMIZEBOX;
     return style;
 }
 
-DWORD ExStyleFor(const FormWindowSpec& spec) {
-    DWORD exStyle = spec.OwnsTaskbarButton ? WS_EX_APPWINDOW : 0;
-    if (spec.BorderStyle == TBorderStyle::bsDialog) exStyle |= WS_EX_DLGMODALFRAME;
-    if (spec.BorderStyle == TBorderStyle::bsToolWindow || spec.BorderStyle == TBorderStyle::bsSizeToolWin)
+DWORD ExStyleFor(const FormWindowSpec& params) {
+    DWORD exStyle = params.OwnsTaskbarButton ? WS_EX_APPWINDOW : 0;
+    if (params.BorderStyle == TBorderStyle::bsDialog) exStyle |= WS_EX_DLGMODALFRAME;
+    if (params.BorderStyle == TBorderStyle::bsToolWindow || params.BorderStyle == TBorderStyle::bsSizeToolWin)
         exStyle |= WS_EX_TOOLWINDOW;
     return exStyle;
 }
@@ -47,26 +47,26 @@ UniqueFont MakeFont(const FontSpec& font) {
 
 }  // namespace
 
-FormWindow::FormWindow(Platform& platform, const FormWindowSpec& spec, IFormEvents& events)
-    : events_(events), style_(StyleFor(spec)), exStyle_(ExStyleFor(spec)) {
-    if (IsSystemColor(spec.Color)) {
-        background_ = GetSysColorBrush(static_cast<int>(spec.Color & 0xFF));
+FormWindow::FormWindow(Platform& platform, const FormWindowSpec& params, IFormEvents& events)
+    : events_(events), style_(StyleFor(params)), exStyle_(ExStyleFor(params)) {
+    if (IsSystemColor(params.Color)) {
+        background_ = GetSysColorBrush(static_cast<int>(params.Color & 0xFF));
     } else {
-        ownBackground_.reset(CreateSolidBrush(static_cast<COLORREF>(spec.Color)));
+        ownBackground_.reset(CreateSolidBrush(static_cast<COLORREF>(params.Color)));
         background_ = ownBackground_.get();
     }
-    font_ = MakeFont(spec.Font);
+    font_ = MakeFont(params.Font);
 
     // The system picks the place; the size is the one that gives the wanted client area.
-    RECT outer{0, 0, spec.ClientSize.Width, spec.ClientSize.Height};
+    RECT outer{0, 0, params.ClientSize.Width, params.ClientSize.Height};
     AdjustForDpi(outer, style_, exStyle_, SystemDpi());
-    const std::wstring caption = Widen(spec.Caption);
-    HWND hwnd = CreateWindowExW(exStyle_, platform.FormClass(spec.ClassName), caption.c_str(), style_, CW_USEDEFAULT,
+    const std::wstring caption = Widen(params.Caption);
+    HWND hwnd = CreateWindowExW(exStyle_, platform.FormClass(params.ClassName), caption.c_str(), style_, CW_USEDEFAULT,
                                 CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
                                 platform.Instance(), this);
-    if (!hwnd) throw Exception("Cannot create the window of " + spec.ClassName + " (error " + std::to_string(GetLastError()) + ")");
+    if (!hwnd) throw Exception("Cannot create the window of " + params.ClassName + " (error " + std::to_string(GetLastError()) + ")");
     window_.reset(hwnd);
-    if (ClientSize() != spec.ClientSize) SetClientSize(spec.ClientSize);
+    if (ClientSize() != params.ClientSize) SetClientSize(params.ClientSize);
 }
 
 FormWindow::~FormWindow() {
@@ -74,8 +74,8 @@ FormWindow::~FormWindow() {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
 }
 
-std::unique_ptr<INativeControl> FormWindow::CreateControl(const ControlSpec& spec, IControlEvents& events) {
-    auto control = std::make_unique<ControlWindow>(*this, spec, events, nextId_++);
+std::unique_ptr<INativeControl> FormWindow::CreateControl(const ControlSpec& params, IControlEvents& events) {
+    auto control = std::make_unique<ControlWindow>(*this, params, events, nextId_++);
     controls_.push_back(control.get());
     return control;
 }

@@ -39,8 +39,8 @@ const wchar_t* Platform::FormClass(const std::string& className) {
     return it->c_str();
 }
 
-std::unique_ptr<INativeForm> Platform::CreateFormWindow(const FormWindowSpec& spec, IFormEvents& events) {
-    return std::make_unique<FormWindow>(*this, spec, events);
+std::unique_ptr<INativeForm> Platform::CreateFormWindow(const FormWindowSpec& params, IFormEvents& events) {
+    return std::make_unique<FormWindow>(*this, params, events);
 }
 
 std::optional<std::vector<std::byte>> Platform::FindResourceData(std::string_view name) {
