@@ -170,8 +170,7 @@ void TForm::CreateHandle() {
 }
 
 Size TForm::ScaleTo(int newPpi) {
-    const int oldPpi = pixelsPerInch_;
-    const Size reference = geometry::ScaleSize(client_, newPpi, oldPpi);
+    const Size scaledClient = geometry::ScaleSize(client_, newPpi, pixelsPerInch_);
     font_.Height = geometry::MulDiv(fontOriginHeight_, newPpi, fontOriginPpi_);
     pixelsPerInch_ = newPpi;
     for (TControl* c : controls_) c->ScaleTo(newPpi);
@@ -181,7 +180,7 @@ Size TForm::ScaleTo(int newPpi) {
     for (TControl* c : controls_)
         if (c->Native()) changes.push_back({c->Native(), c->BoundsRect()});
     if (!changes.empty()) native_->ApplyBounds(changes);
-    return reference;
+    return scaledClient;
 }
 
 void TForm::ApplyFont() {

@@ -90,7 +90,8 @@ private:
     void SetOldCreateOrder(bool v) { OldCreateOrder = v; }
 
     void CreateHandle();
-    // Scales the layout, the font and the anchoring state; returns the scaled client size.
+    // Scales the layout, the font and the anchoring state; returns the client size scaled
+    // alike, which the window takes at creation (later the system proposes one).
     Size ScaleTo(int newPpi);
     void ApplyFont();
     void DoCreate();
