@@ -126,10 +126,15 @@ void TForm::SetClientSize(Size size) {
     if (native_) native_->SetClientSize(size);
 }
 
-IPlatform& TForm::Platform() const {
+TApplication* TForm::OwningApplication() const {
     for (TComponent* c = Owner(); c; c = c->Owner())
-        if (auto* app = dynamic_cast<TApplication*>(c)) return app->Platform();
-    return Application->Platform();
+        if (auto* app = dynamic_cast<TApplication*>(c)) return app;
+    return nullptr;
+}
+
+IPlatform& TForm::Platform() const {
+    const TApplication* app = OwningApplication();
+    return (app ? app : Application)->Platform();
 }
 
 void TForm::AfterConstruction() {
@@ -156,8 +161,7 @@ void TForm::CreateHandle() {
     params.BorderIcons = BorderIcons;
     params.Position = Position;
     params.Font = font_;
-    for (TComponent* c = Owner(); c; c = c->Owner())
-        if (auto* app = dynamic_cast<TApplication*>(c)) params.OwnsTaskbarButton = app->MainFormOnTaskBar;
+    if (const TApplication* app = OwningApplication()) params.OwnsTaskbarButton = app->MainFormOnTaskBar;
     native_ = Platform().CreateFormWindow(params, *this);
 
     // The description's numbers are at its own density; the monitor may have another.
@@ -211,8 +215,7 @@ void TForm::Show(int showCommand) {
 
 void TForm::Close() {
     if (native_) native_->Hide();
-    for (TComponent* c = Owner(); c; c = c->Owner())
-        if (auto* app = dynamic_cast<TApplication*>(c); app && app->MainForm() == this) app->Terminate();
+    if (TApplication* app = OwningApplication(); app && app->MainForm() == this) app->Terminate();
 }
 
 void TForm::InsertControl(TControl& control) { controls_.push_back(&control); }

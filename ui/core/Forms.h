@@ -89,6 +89,8 @@ private:
     void SetTextHeightProp(std::int32_t v) { TextHeight = v; }
     void SetOldCreateOrder(bool v) { OldCreateOrder = v; }
 
+    // The application this form belongs to, through its owners; nullptr if none.
+    TApplication* OwningApplication() const;
     void CreateHandle();
     // Scales the layout, the font and the anchoring state; returns the client size scaled
     // alike, which the window takes at creation (later the system proposes one).
