@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
         QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
 
     QWidget form;
-    form.setWindowTitle(QString::fromUtf8("VCL\u3000フォームのサイズ変更にコンポーネント位置を追従"));
+    form.setWindowTitle(QString::fromUtf8("GUI\u3000フォームのサイズ変更にコンポーネント位置を追従"));
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
     form.setFont(font);

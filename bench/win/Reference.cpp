@@ -10,7 +10,7 @@ namespace {
 constexpr int kMemoId = 1, kButtonId = 2, kEditId = 3;
 constexpr int kClientWidth = 554, kClientHeight = 306;
 // The caption of the main form's description, in UTF-16.
-constexpr wchar_t kCaption[] = L"VCL\u3000\u30D5\u30A9\u30FC\u30E0\u306E\u30B5\u30A4\u30BA\u5909\u66F4\u306B"
+constexpr wchar_t kCaption[] = L"GUI\u3000\u30D5\u30A9\u30FC\u30E0\u306E\u30B5\u30A4\u30BA\u5909\u66F4\u306B"
                                L"\u30B3\u30F3\u30DD\u30FC\u30CD\u30F3\u30C8\u4F4D\u7F6E\u3092\u8FFD\u5F93";
 
 HWND memo, button, edit;

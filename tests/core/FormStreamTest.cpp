@@ -41,7 +41,7 @@ TEST(MainFormStream, ReadsBackEveryValueInOrder) {
     const FormObject form = ReadFormStream(fake::CompiledMainForm());
     EXPECT_EQ(form.ClassName, "TForm1");
     EXPECT_EQ(form.Name, "Form1");
-    const std::string caption = "VCL\u3000\u30D5\u30A9\u30FC\u30E0\u306E\u30B5\u30A4\u30BA\u5909\u66F4\u306B"
+    const std::string caption = "GUI\u3000\u30D5\u30A9\u30FC\u30E0\u306E\u30B5\u30A4\u30BA\u5909\u66F4\u306B"
                                 "\u30B3\u30F3\u30DD\u30FC\u30CD\u30F3\u30C8\u4F4D\u7F6E\u3092\u8FFD\u5F93";
     const std::vector<std::pair<std::string, TValue>> expected = {
         {"Left", Int(0)}, {"Top", Int(0)}, {"Caption", Str(caption)}, {"ClientHeight", Int(306)},

@@ -69,7 +69,7 @@ TEST_F(MainForm, StartsWithTheDesignLayoutAndProperties) {
     EXPECT_EQ(Form1->ClientSize(), (Size{554, 306}));
     EXPECT_EQ(window().Client, (Size{554, 306}));
     EXPECT_EQ(Current(), AtDesignDensity({554, 306}));
-    EXPECT_EQ(window().Params.Caption, "VCL\u3000\u30D5\u30A9\u30FC\u30E0\u306E\u30B5\u30A4\u30BA\u5909\u66F4\u306B"
+    EXPECT_EQ(window().Params.Caption, "GUI\u3000\u30D5\u30A9\u30FC\u30E0\u306E\u30B5\u30A4\u30BA\u5909\u66F4\u306B"
                                      "\u30B3\u30F3\u30DD\u30FC\u30CD\u30F3\u30C8\u4F4D\u7F6E\u3092\u8FFD\u5F93");
     EXPECT_EQ(window().Params.Font, (FontSpec{"Tahoma", -11, DefaultCharset, clWindowText, 0}));
     EXPECT_EQ(window().Params.Color, clBtnFace);

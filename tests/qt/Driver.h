@@ -131,7 +131,7 @@ std::vector<std::uint32_t> Pixels(::Display* x, ::Window w, int& width, int& hei
 
 // ---- AnchorForm, the program under test ----
 
-inline constexpr const char* kCaption = "VCL\u3000フォームのサイズ変更にコンポーネント位置を追従";
+inline constexpr const char* kCaption = "GUI\u3000フォームのサイズ変更にコンポーネント位置を追従";
 
 // How X shows a control placed at a logical rectangle: a control without area is unmapped.
 struct Shown {

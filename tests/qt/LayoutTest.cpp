@@ -79,7 +79,7 @@ TEST_F(Layout, MinimiseAndRestoreLeaveTheLayoutAlone) {
 TEST_F(Layout, CaptionIsExact) {
     const auto caption = Utf8Property(session.X(), app.Form(), "_NET_WM_NAME");
     ASSERT_TRUE(caption.has_value());
-    EXPECT_EQ(*caption, "VCL\u3000フォームのサイズ変更にコンポーネント位置を追従");
+    EXPECT_EQ(*caption, "GUI\u3000フォームのサイズ変更にコンポーネント位置を追従");
     std::u32string characters;
     for (std::size_t i = 0; i < caption->size();) {
         const auto lead = static_cast<unsigned char>((*caption)[i]);

@@ -17,7 +17,7 @@ protected:
 
 TEST_F(Appearance, WindowHasTheDesignedCaptionClassFrameAndClientSize) {
     const std::wstring caption = Text(app.Form);
-    EXPECT_EQ(caption, L"VCL\u3000フォームのサイズ変更にコンポーネント位置を追従") << Narrow(caption);
+    EXPECT_EQ(caption, L"GUI\u3000フォームのサイズ変更にコンポーネント位置を追従") << Narrow(caption);
     EXPECT_EQ(caption.size(), 27u);
     EXPECT_EQ(ClassName(app.Form), L"TForm1");
     EXPECT_EQ(Style(app.Form) & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
