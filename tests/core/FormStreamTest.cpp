@@ -73,8 +73,8 @@ TEST(MainFormStream, ReadsBackEveryValueInOrder) {
 
 TEST(MainFormStream, CaptionIsStoredAsTwentySevenWideCharacters) {
     const auto bytes = fake::CompiledMainForm();
-    // vaWString, length 27, then 'V' 'C' 'L' U+3000 in UTF-16LE.
-    const auto wide = Bytes({18, 27, 0, 0, 0, 'V', 0, 'C', 0, 'L', 0, 0x00, 0x30});
+    // vaWString, length 27, then 'G' 'U' 'I' U+3000 in UTF-16LE.
+    const auto wide = Bytes({18, 27, 0, 0, 0, 'G', 0, 'U', 0, 'I', 0, 0x00, 0x30});
     auto it = std::search(bytes.begin(), bytes.end(), wide.begin(), wide.end());
     EXPECT_NE(it, bytes.end());
 }

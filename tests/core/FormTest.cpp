@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <random>
 
 #include "forms/Unit1.h"
@@ -170,7 +172,7 @@ TEST_F(MainForm, CreatedAtDoubleDensityEverythingIsDoubled) {
 TEST_F(MainForm, DensityChangeRescalesLayoutAndMargins) {
     Create();
     window().UserResize({754, 406});
-    window().MoveToDensity(192, {1508, 812});
+    window().MoveToDensity(192, Size{1508, 812});
     const std::int32_t editHeight = geometry::EditAutoHeight(window().FontTextHeight(), 192);
     EXPECT_EQ(Current(), AtDoubleDensity({1508, 812}, editHeight));
     // The anchoring is rescaled from the state FormCreate captured, not from the layout of
@@ -180,11 +182,46 @@ TEST_F(MainForm, DensityChangeRescalesLayoutAndMargins) {
     EXPECT_EQ(Current(), AtDoubleDensity({1000, 700}, editHeight));
 }
 
+// Whatever the window's state when the density changes, the controls are laid out at once for
+// the client size the window takes, with the scaled margins; nothing waits for a size change
+// that a minimised or maximised window never gets.
+TEST_F(MainForm, DensityChangeLaysOutAtOnceInEveryWindowState) {
+    struct Case {
+        const char* Name;
+        std::function<void(fake::NativeForm&)> Enter;
+        std::optional<Size> Proposed;
+        Size LaidOutFor;  // the client size the layout must fit right after the change
+        Size Restored;    // the normal placement's client size afterwards
+    };
+    const Case cases[] = {
+        {"normal, proposed", [](fake::NativeForm&) {}, Size{1049, 601}, {1049, 601}, {1049, 601}},
+        {"normal, nothing proposed", [](fake::NativeForm&) {}, std::nullopt, {1050, 600}, {1050, 600}},
+        {"maximised", [](fake::NativeForm& w) { w.Maximize(); }, Size{1500, 1050}, {1000, 700}, {1050, 600}},
+        {"minimised", [](fake::NativeForm& w) { w.Minimize(); }, std::nullopt, {1050, 600}, {1050, 600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fake::ScopedApplication s;
+        s.app().CreateForm(Form1);
+        fake::NativeForm& w = *s.world().Forms.at(0);
+        w.UserResize({700, 400});
+        c.Enter(w);
+        w.MoveToDensity(144, c.Proposed);
+        const Rect memo = w.Find("Memo1")->Bounds;
+        EXPECT_EQ(memo, (Rect{12, 53, c.LaidOutFor.Width - 24, c.LaidOutFor.Height - 65}));
+        EXPECT_EQ(w.Find("Button1")->Bounds.Left, c.LaidOutFor.Width - 124);
+        EXPECT_EQ(w.Restored, c.Restored);
+        w.Restore();
+        EXPECT_EQ(w.Find("Memo1")->Bounds, (Rect{12, 53, c.Restored.Width - 24, c.Restored.Height - 65}));
+        Form1 = nullptr;
+    }
+}
+
 TEST_F(MainForm, DensityRoundTripsReturnToTheDesignLayout) {
     Create();
     for (int ppi : {144, 192, 120}) {
         window().MoveToDensity(ppi, geometry::ScaleSize({554, 306}, ppi, 96));
-        window().MoveToDensity(96, {554, 306});
+        window().MoveToDensity(96, Size{554, 306});
         EXPECT_EQ(Current(), AtDesignDensity({554, 306})) << "via " << ppi;
         EXPECT_EQ(window().Params.Font.Height, -11) << "via " << ppi;
         window().UserResize({754, 406});

@@ -104,7 +104,7 @@ TEST_F(StreamLimits, LargestAcceptedNumbersScaleAndAnchorWithoutOverflow) {
     EXPECT_EQ(Form1->Memo1->Left(), -480 * MaxStreamedCoordinate);
     fake::NativeForm& window = *session.world().Forms.at(0);
     for (Size s : {Size{0, 0}, Size{1, 1}, Size{32767, 32767}, Size{554, 306}}) window.UserResize(s);
-    window.MoveToDensity(96, {554, 306});
+    window.MoveToDensity(96, ui::Size{554, 306});
     EXPECT_EQ(Form1->Memo1->Left(), -96 * MaxStreamedCoordinate);
     EXPECT_TRUE(session.world().ErrorBoxes.empty());
 }

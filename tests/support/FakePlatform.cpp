@@ -101,10 +101,27 @@ void NativeForm::Maximize() {
     Guarded([&] { Events.NativeActivated(); });
 }
 
-void NativeForm::MoveToDensity(int ppi, ui::Size suggestedClient) {
+void NativeForm::SetClientSize(ui::Size s) {
+    // Like a real window: a normal one resizes at once and says so; otherwise the size is
+    // the restored placement's, taken on restoring.
+    Restored = s;
+    if (Minimized || Maximized || Client == s) return;
+    Client = s;
+    Guarded([&] { Events.NativeResized(s); });
+}
+
+void NativeForm::MoveToDensity(int ppi, std::optional<ui::Size> proposedClient) {
     Density = ppi;
-    Guarded([&] { Events.NativeDensityChanged(ppi); });
-    UserResize(suggestedClient);
+    ui::DensityChange change;
+    change.NewPpi = ppi;
+    change.State = Maximized ? ui::TWindowState::wsMaximized
+                   : Minimized ? ui::TWindowState::wsMinimized
+                               : ui::TWindowState::wsNormal;
+    change.RestoredClient = Restored;
+    change.MaximizedClient = W.MaximizedClient;
+    change.Proposed = proposedClient;
+    if (Maximized) Client = W.MaximizedClient;
+    Guarded([&] { Events.NativeDensityChanged(change); });
 }
 
 NativeControl* NativeForm::Find(const std::string& name) const {

@@ -56,7 +56,7 @@ struct NativeForm : ui::INativeForm {
     std::unique_ptr<ui::INativeControl> CreateControl(const ui::ControlSpec& params, ui::IControlEvents& events) override;
     void SetCaption(std::string_view c) override { Params.Caption = std::string(c); }
     ui::Size ClientSize() const override { return Client; }
-    void SetClientSize(ui::Size s) override { Client = s; }
+    void SetClientSize(ui::Size s) override;
     int PixelsPerInch() const override { return Density; }
     void SetFont(const ui::FontSpec& f) override { Params.Font = f; }
     // Tahoma's line height is 13 pixels for an 11-pixel character height; other sizes in ratio.
@@ -70,7 +70,9 @@ struct NativeForm : ui::INativeForm {
     void Minimize() { Minimized = true; }
     void Restore();
     void Maximize();
-    void MoveToDensity(int ppi, ui::Size suggestedClient);
+    // The window system moves the window to a monitor of another density, in whatever state
+    // it is, proposing a client size for the normal placement or not.
+    void MoveToDensity(int ppi, std::optional<ui::Size> proposedClient = std::nullopt);
     void UserClose() { Events.NativeCloseRequested(); }
     void UserTab(bool backward = false) { Events.NativeTabPressed(backward); }
     NativeControl* Find(const std::string& name) const;

@@ -179,11 +179,6 @@ Size TForm::ScaleTo(int newPpi) {
     pixelsPerInch_ = newPpi;
     for (TControl* c : controls_) c->ScaleTo(newPpi);
     ApplyFont();
-
-    std::vector<INativeForm::BoundsChange> changes;
-    for (TControl* c : controls_)
-        if (c->Native()) changes.push_back({c->Native(), c->BoundsRect()});
-    if (!changes.empty()) native_->ApplyBounds(changes);
     return scaledClient;
 }
 
@@ -197,14 +192,18 @@ void TForm::DoCreate() {
     if (OnCreate) OnCreate(this);
 }
 
-void TForm::Realign() {
+void TForm::Realign() { LayOut(false); }
+
+void TForm::LayOut(bool pushAll) {
     std::vector<INativeForm::BoundsChange> changes;
     for (TControl* c : controls_) {
-        if (c->Anchors() == geometry::DefaultAnchors) continue;
-        const Rect bounds = geometry::AnchoredBounds(c->BoundsRect(), c->AnchorState(), client_);
-        if (bounds == c->BoundsRect()) continue;
-        c->SetAnchoredBounds(bounds);
-        if (c->Native()) changes.push_back({c->Native(), bounds});
+        bool changed = pushAll;
+        if (c->Anchors() != geometry::DefaultAnchors) {
+            const Rect bounds = geometry::AnchoredBounds(c->BoundsRect(), c->AnchorState(), client_);
+            changed = changed || bounds != c->BoundsRect();
+            c->SetAnchoredBounds(bounds);
+        }
+        if (changed && c->Native()) changes.push_back({c->Native(), c->BoundsRect()});
     }
     if (native_ && !changes.empty()) native_->ApplyBounds(changes);
 }
@@ -234,9 +233,18 @@ void TForm::NativeResized(Size client) {
     Realign();
 }
 
-void TForm::NativeDensityChanged(int newPpi) {
-    if (Destroying()) return;
-    if (newPpi > 0 && newPpi != pixelsPerInch_) ScaleTo(newPpi);
+// Once scaled, the form is laid out at once for the client size the window is about to have,
+// whatever its state: a minimised or maximised window gets no size change that would do it.
+void TForm::NativeDensityChanged(const DensityChange& change) {
+    if (Destroying() || change.NewPpi <= 0 || change.NewPpi == pixelsPerInch_) return;
+    const int oldPpi = pixelsPerInch_;
+    ScaleTo(change.NewPpi);
+    const Size restored = change.State == TWindowState::wsNormal && change.Proposed
+                              ? *change.Proposed
+                              : geometry::ScaleSize(change.RestoredClient, change.NewPpi, oldPpi);
+    client_ = change.State == TWindowState::wsMaximized ? change.MaximizedClient : restored;
+    LayOut(true);  // scaling moved every control, anchored or not
+    if (native_) native_->SetClientSize(restored);
 }
 
 void TForm::NativeActivated() {

@@ -92,15 +92,18 @@ private:
     // The application this form belongs to, through its owners; nullptr if none.
     TApplication* OwningApplication() const;
     void CreateHandle();
-    // Scales the layout, the font and the anchoring state; returns the client size scaled
-    // alike, which the window takes at creation (later the system proposes one).
+    // Scales the controls, the font and the anchoring state, without pushing the controls'
+    // bounds; returns the client size scaled alike.
     Size ScaleTo(int newPpi);
+    // Anchors the controls to the client size and pushes what moved (or, with `pushAll`,
+    // every control) to the native windows in one batch.
+    void LayOut(bool pushAll);
     void ApplyFont();
     void DoCreate();
 
     // IFormEvents
     void NativeResized(Size client) override;
-    void NativeDensityChanged(int newPpi) override;
+    void NativeDensityChanged(const DensityChange& change) override;
     void NativeActivated() override;
     void NativeTabPressed(bool backward) override {
         if (!Destroying()) SelectNext(!backward);

@@ -92,14 +92,29 @@ protected:
     ~IControlEvents() = default;
 };
 
+// What a binding reports when the density under a window changes. The binding only reports;
+// the core decides the sizes that follow (TForm::NativeDensityChanged).
+struct DensityChange {
+    int NewPpi = DesignPixelsPerInch;
+    TWindowState State = TWindowState::wsNormal;
+    // The client size of the window's normal (restored) placement, still at the old density.
+    Size RestoredClient;
+    // The client size while maximised, at the new density; only meaningful when maximised.
+    Size MaximizedClient;
+    // The normal placement's client size the window system proposes for the new density, if
+    // it proposes one.
+    std::optional<Size> Proposed;
+};
+
 // Notifications from a form's native window to its core object. A binding calls these on the
 // user-interface thread and stops every exception at its callback boundary.
 class IFormEvents {
 public:
     // The client area changed size. Not called while the window is minimised.
     virtual void NativeResized(Size client) = 0;
-    // The monitor density changed; called before the window takes its new size.
-    virtual void NativeDensityChanged(int newPpi) = 0;
+    // The monitor density changed, in any window state. The core lays the form out at once
+    // and then gives the window its size through SetClientSize.
+    virtual void NativeDensityChanged(const DensityChange& change) = 0;
     virtual void NativeActivated() = 0;
     // Tab or Shift+Tab was pressed in a control that does not take tabs itself.
     virtual void NativeTabPressed(bool backward) = 0;
@@ -128,6 +143,8 @@ public:
     virtual std::unique_ptr<INativeControl> CreateControl(const ControlSpec& params, IControlEvents& events) = 0;
     virtual void SetCaption(std::string_view caption) = 0;
     virtual Size ClientSize() const = 0;
+    // Sizes the client area of the window's normal placement: at once for a normal window,
+    // on restoring for a minimised or maximised one.
     virtual void SetClientSize(Size client) = 0;
     // Density in pixels per inch of the monitor the window is on.
     virtual int PixelsPerInch() const = 0;
