@@ -5,7 +5,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return RunProgram(); }
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return RunProgram(ui::MakePlatform()); }
 #else
-int main() { return RunProgram(); }
+int main() { return RunProgram(ui::MakePlatform()); }
 #endif

@@ -4,7 +4,9 @@
 
 using namespace ui;
 
-int RunProgram() {
+int RunProgram(std::unique_ptr<IPlatform> platform) {
+    // The application object, and the window system under it, live for this run.
+    const ApplicationScope application(std::move(platform));
     try {
         try {
             Application->Initialize();

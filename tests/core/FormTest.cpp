@@ -47,7 +47,8 @@ protected:
     Layout Current() {
         Layout core{Form1->Memo1->BoundsRect(), Form1->Edit1->BoundsRect(), Form1->Button1->BoundsRect()};
         Layout native{window().Find("Memo1")->Bounds, window().Find("Edit1")->Bounds, window().Find("Button1")->Bounds};
-        EXPECT_EQ(core, native) << "core and native windows disagree";
+        const Layout shown{geometry::Shown(core.Memo), geometry::Shown(core.Edit), geometry::Shown(core.Button)};
+        EXPECT_EQ(shown, native) << "the native windows do not show the core's layout";
         return core;
     }
 
@@ -73,7 +74,7 @@ TEST_F(MainForm, StartsWithTheDesignLayoutAndProperties) {
     EXPECT_EQ(Current(), AtDesignDensity({554, 306}));
     EXPECT_EQ(window().Params.Caption, "GUI\u3000\u30D5\u30A9\u30FC\u30E0\u306E\u30B5\u30A4\u30BA\u5909\u66F4\u306B"
                                      "\u30B3\u30F3\u30DD\u30FC\u30CD\u30F3\u30C8\u4F4D\u7F6E\u3092\u8FFD\u5F93");
-    EXPECT_EQ(window().Params.Font, (FontSpec{"Tahoma", -11, DefaultCharset, clWindowText, 0}));
+    EXPECT_EQ(window().Params.Font, (FontSpec{"Tahoma", -11, DefaultCharset, clWindowText, {}}));
     EXPECT_EQ(window().Params.Color, clBtnFace);
     EXPECT_EQ(window().Params.BorderStyle, TBorderStyle::bsSizeable);
     EXPECT_EQ(window().Params.Position, TPosition::poDefaultPosOnly);
@@ -94,7 +95,7 @@ TEST_F(MainForm, StartsWithTheDesignLayoutAndProperties) {
     EXPECT_EQ(memo.ScrollBars, TScrollStyle::ssNone);
     EXPECT_EQ(memo.MaxLength, 0);
     const ControlSpec& edit = window().Find("Edit1")->Params;
-    EXPECT_TRUE(edit.AutoSelect && edit.HideSelection && !edit.ReadOnly && edit.TabStop);
+    EXPECT_TRUE(Form1->Edit1->AutoSelect() && edit.HideSelection && !edit.ReadOnly && edit.TabStop);
     const ControlSpec& button = window().Find("Button1")->Params;
     EXPECT_TRUE(!button.Default && !button.Cancel && button.TabStop);
     EXPECT_EQ((std::vector{Form1->Memo1->TabOrder(), Form1->Button1->TabOrder(), Form1->Edit1->TabOrder()}),
@@ -239,6 +240,23 @@ TEST_F(MainForm, FirstActivationFocusesTheMemoAndLaterOnesRestoreTheFocus) {
     window().Minimize();
     window().Restore();
     EXPECT_EQ(window().Focused, window().Find("Edit1"));
+}
+
+// The edit selects its whole text when the focus comes, except by a press of the left mouse
+// button, which leaves the caret where it was pressed; the memo never does.
+TEST_F(MainForm, EditSelectsAllUnlessTheLeftButtonBroughtTheFocus) {
+    Create();
+    const std::pair<FocusSource, bool> cases[] = {
+        {FocusSource::Keyboard, true}, {FocusSource::LeftClick, false}, {FocusSource::Other, true}};
+    for (auto [source, selects] : cases) {
+        window().Find("Edit1")->UserFocus(source);
+        EXPECT_EQ(window().Find("Edit1")->AllSelected, selects) << static_cast<int>(source);
+        window().Find("Memo1")->UserFocus(source);
+        EXPECT_FALSE(window().Find("Memo1")->AllSelected);
+    }
+    Form1->Edit1->SetAutoSelect(false);
+    window().Find("Edit1")->UserFocus(FocusSource::Keyboard);
+    EXPECT_FALSE(window().Find("Edit1")->AllSelected);
 }
 
 TEST_F(MainForm, TabMovesTheFocusInTabOrderBothWays) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "app/Program.h"
 #include "forms/Unit1.h"
 #include "support/FakePlatform.h"
@@ -8,15 +10,18 @@ using namespace ui;
 
 namespace {
 
+// The program run on a fake window system that a test scripts.
 class Program : public ::testing::Test {
 protected:
+    void SetUp() override { world_->Resources["TFORM1"] = fake::CompiledMainForm(); }
     void TearDown() override {
         TApplication::InitProc = nullptr;
-        session.Shutdown();
         Form1 = nullptr;
     }
-    fake::World& world() { return session.world(); }
-    fake::ScopedApplication session;
+    fake::World& world() { return *world_; }
+    int Run() { return RunProgram(std::make_unique<fake::Platform>(world_)); }
+
+    std::shared_ptr<fake::World> world_ = std::make_shared<fake::World>();
 };
 
 }  // namespace
@@ -24,30 +29,36 @@ protected:
 TEST_F(Program, RunsTheFormUntilItIsClosedAndReturnsZero) {
     std::vector<bool> formWasVisible;
     world().Script = {
-        [&] { formWasVisible.push_back(world().Forms.at(0)->Visible); },
+        [&] {
+            formWasVisible.push_back(world().Forms.at(0)->Visible);
+            EXPECT_TRUE(Application->MainFormOnTaskBar);
+            EXPECT_EQ(Application->MainForm(), Form1);
+        },
         [&] { world().Forms.at(0)->UserClose(); },
         [&] { ADD_FAILURE() << "the loop goes on after the main form closed"; },
     };
-    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(Run(), 0);
     EXPECT_EQ(formWasVisible, std::vector<bool>{true});
-    EXPECT_TRUE(session.app().MainFormOnTaskBar);
-    EXPECT_EQ(session.app().MainForm(), Form1);
     const std::vector<std::string> expected = {
         "FindResource TFORM1", "CreateFormWindow 554x306", "CreateControl Memo1 8,35 538x263",
-        "CreateControl Button1 471,4 75x25", "CreateControl Edit1 279,4 193x21", "Show 1", "RunMessageLoop", "Quit",
+        "CreateControl Button1 471,4 75x25", "CreateControl Edit1 279,4 193x21", "Show 0", "RunMessageLoop", "Quit",
         "LoopEnded",
     };
     EXPECT_EQ(world().Log, expected);
     EXPECT_TRUE(world().ErrorBoxes.empty());
+    // The application and everything it made end with the entry.
+    EXPECT_EQ(Application, nullptr);
+    EXPECT_EQ(world().LiveWindows, 0);
 }
 
-TEST_F(Program, PassesTheLaunchersShowCommandToTheMainForm) {
-    for (int command : {ShowCommand::Maximized, ShowCommand::MinimizedNoActivate}) {
-        fake::ScopedApplication s;
-        s.world().ShowCommand = command;
-        s.world().Script = {[&] { s.world().Forms.at(0)->UserClose(); }};
-        EXPECT_EQ(RunProgram(), 0);
-        EXPECT_NE(std::find(s.world().Log.begin(), s.world().Log.end(), "Show " + std::to_string(command)), s.world().Log.end());
+TEST_F(Program, PassesTheLaunchersShowStateToTheMainForm) {
+    for (TShowState state : {TShowState::Maximized, TShowState::MinimizedNoActivate}) {
+        world().Log.clear();
+        world().ShowState = state;
+        world().Script = {[&] { world().Forms.at(0)->UserClose(); }};
+        EXPECT_EQ(Run(), 0);
+        const std::string shown = "Show " + std::to_string(static_cast<int>(state));
+        EXPECT_NE(std::find(world().Log.begin(), world().Log.end(), shown), world().Log.end());
         Form1 = nullptr;
     }
 }
@@ -55,13 +66,13 @@ TEST_F(Program, PassesTheLaunchersShowCommandToTheMainForm) {
 TEST_F(Program, InitialisationRunsTheRegisteredDeferredWorkFirst) {
     TApplication::InitProc = [&] { world().Log.push_back("InitProc"); };
     world().Script = {[&] { world().Forms.at(0)->UserClose(); }};
-    RunProgram();
+    Run();
     EXPECT_EQ(world().Log.front(), "InitProc");
 }
 
 TEST_F(Program, AMissingDescriptionIsReportedAndNoWindowIsLeft) {
     world().Resources.clear();
-    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(Run(), 0);
     ASSERT_EQ(world().ErrorBoxes.size(), 1u);
     EXPECT_EQ(world().ErrorBoxes[0], (std::pair<std::string, std::string>{"AnchorForm", "Resource TForm1 not found."}));
     EXPECT_EQ(Form1, nullptr);
@@ -71,7 +82,7 @@ TEST_F(Program, AMissingDescriptionIsReportedAndNoWindowIsLeft) {
 
 TEST_F(Program, ABrokenDescriptionIsReportedWithItsMessage) {
     world().Resources["TFORM1"] = {std::byte{'T'}, std::byte{'P'}};
-    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(Run(), 0);
     ASSERT_EQ(world().ErrorBoxes.size(), 1u);
     EXPECT_EQ(world().ErrorBoxes[0].second, "Invalid form stream at offset 0: truncated signature: needs 4 bytes, 2 left.");
     EXPECT_EQ(Form1, nullptr);
@@ -79,7 +90,7 @@ TEST_F(Program, ABrokenDescriptionIsReportedWithItsMessage) {
 
 TEST_F(Program, AnythingElseThrownShowsAnEmptyMessage) {
     TApplication::InitProc = [] { throw 42; };
-    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(Run(), 0);
     ASSERT_EQ(world().ErrorBoxes.size(), 1u);
     EXPECT_EQ(world().ErrorBoxes[0].second, "");
     EXPECT_EQ(world().ErrorBoxes[0].first, "AnchorForm");
@@ -92,10 +103,31 @@ TEST_F(Program, ExceptionsInEventHandlersAreShownAndTheLoopGoesOn) {
         [&] { world().Log.push_back("still running"); },
         [&] { world().Forms.at(0)->UserClose(); },
     };
-    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(Run(), 0);
     ASSERT_EQ(world().ErrorBoxes.size(), 1u);
     EXPECT_EQ(world().ErrorBoxes[0].second, "Clicked.");
     EXPECT_NE(std::find(world().Log.begin(), world().Log.end(), "still running"), world().Log.end());
+}
+
+// One rule for what an error box shows, wherever the error escaped: an Exception's message, and
+// nothing for anything else (a standard exception's words are the library's, not the user's).
+TEST(ExceptionToShow, KeepsExceptionsAndEmptiesEverythingElse) {
+    auto shown = [](auto thrown) { return ExceptionToShow(std::make_exception_ptr(thrown)).Message; };
+    EXPECT_EQ(shown(Exception("Stopped")), "Stopped");
+    EXPECT_EQ(shown(EReadError("Bad stream")), "Bad stream");
+    EXPECT_EQ(shown(std::runtime_error("basic_string::_M_create")), "");
+    EXPECT_EQ(shown(42), "");
+}
+
+TEST_F(Program, AStandardExceptionInAHandlerShowsAnEmptyBox) {
+    world().Script = {
+        [&] { Form1->Button1->OnClick = [](TComponent*) { throw std::out_of_range("vector::_M_range_check"); }; },
+        [&] { world().Forms.at(0)->Find("Button1")->UserClick(); },
+        [&] { world().Forms.at(0)->UserClose(); },
+    };
+    EXPECT_EQ(Run(), 0);
+    ASSERT_EQ(world().ErrorBoxes.size(), 1u);
+    EXPECT_EQ(world().ErrorBoxes[0].second, "");
 }
 
 TEST(ExceptionText, AppendsAFullStopUnlessTheLastCharacterIsAtOrBelowIt) {

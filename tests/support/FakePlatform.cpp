@@ -12,13 +12,13 @@ std::string Describe(const ui::Rect& r) {
     return std::to_string(r.Left) + "," + std::to_string(r.Top) + " " + std::to_string(r.Width) + "x" + std::to_string(r.Height);
 }
 
-// Reports an exception from a callback the way a binding must: to the application.
-template <class F>
-void Guarded(F&& f) {
+// Stops an exception at a callback the way a binding must, and hands it to the object called.
+template <class Events, class F>
+void Guarded(Events& events, F&& f) {
     try {
         f();
     } catch (...) {
-        ui::Application->HandleException(std::current_exception());
+        events.NativeException(std::current_exception());
     }
 }
 }  // namespace
@@ -35,13 +35,16 @@ NativeControl::~NativeControl() {
     if (Form.Focused == this) Form.Focused = nullptr;
 }
 
-void NativeControl::Focus() {
+void NativeControl::Focus() { UserFocus(ui::FocusSource::Other); }
+
+void NativeControl::UserFocus(ui::FocusSource source) {
     Form.Focused = this;
-    Guarded([&] { Events.NativeFocused(); });
+    AllSelected = false;
+    Guarded(Events, [&] { Events.NativeFocused(source); });
 }
 
 void NativeControl::UserClick() {
-    Guarded([&] { Events.NativeClicked(); });
+    Guarded(Events, [&] { Events.NativeClicked(); });
 }
 
 NativeForm::NativeForm(World& w, const ui::FormWindowSpec& s, ui::IFormEvents& e)
@@ -67,38 +70,38 @@ void NativeForm::ApplyBounds(std::span<const BoundsChange> changes) {
     for (const BoundsChange& c : changes) static_cast<NativeControl*>(c.Control)->Bounds = c.Bounds;
 }
 
-void NativeForm::Show(int showCommand) {
-    W.Log.push_back("Show " + std::to_string(showCommand));
+void NativeForm::Show(ui::TShowState state) {
+    W.Log.push_back("Show " + std::to_string(static_cast<int>(state)));
     Visible = true;
-    if (showCommand == ui::ShowCommand::Maximized) {
+    if (state == ui::TShowState::Maximized) {
         Maximize();
-    } else if (showCommand == ui::ShowCommand::MinimizedNoActivate) {
+    } else if (state == ui::TShowState::MinimizedNoActivate) {
         Minimize();
     } else {
-        Guarded([&] { Events.NativeActivated(); });
+        Guarded(Events, [&] { Events.NativeActivated(); });
     }
 }
 
 void NativeForm::UserResize(ui::Size client) {
     Client = Restored = client;
     Maximized = Minimized = false;
-    Guarded([&] { Events.NativeResized(client); });
+    Guarded(Events, [&] { Events.NativeResized(client); });
 }
 
 void NativeForm::Restore() {
     const bool wasMinimized = Minimized;
     Minimized = Maximized = false;
     Client = Restored;
-    Guarded([&] { Events.NativeResized(Client); });
-    if (wasMinimized) Guarded([&] { Events.NativeActivated(); });
+    Guarded(Events, [&] { Events.NativeResized(Client); });
+    if (wasMinimized) Guarded(Events, [&] { Events.NativeActivated(); });
 }
 
 void NativeForm::Maximize() {
     Minimized = false;
     Maximized = true;
     Client = W.MaximizedClient;
-    Guarded([&] { Events.NativeResized(Client); });
-    Guarded([&] { Events.NativeActivated(); });
+    Guarded(Events, [&] { Events.NativeResized(Client); });
+    Guarded(Events, [&] { Events.NativeActivated(); });
 }
 
 void NativeForm::SetClientSize(ui::Size s) {
@@ -107,7 +110,7 @@ void NativeForm::SetClientSize(ui::Size s) {
     Restored = s;
     if (Minimized || Maximized || Client == s) return;
     Client = s;
-    Guarded([&] { Events.NativeResized(s); });
+    Guarded(Events, [&] { Events.NativeResized(s); });
 }
 
 void NativeForm::MoveToDensity(int ppi, std::optional<ui::Size> proposedClient) {
@@ -121,7 +124,7 @@ void NativeForm::MoveToDensity(int ppi, std::optional<ui::Size> proposedClient) 
     change.MaximizedClient = W.MaximizedClient;
     change.Proposed = proposedClient;
     if (Maximized) Client = W.MaximizedClient;
-    Guarded([&] { Events.NativeDensityChanged(change); });
+    Guarded(Events, [&] { Events.NativeDensityChanged(change); });
 }
 
 NativeControl* NativeForm::Find(const std::string& name) const {
@@ -158,17 +161,9 @@ void Platform::ShowErrorBox(std::string_view caption, std::string_view text) {
     W->ErrorBoxes.emplace_back(caption, text);
 }
 
-ScopedApplication::ScopedApplication()
-    : world_(std::make_shared<World>()),
-      app_(std::make_unique<ui::TApplication>(std::make_unique<Platform>(world_))),
-      previous_(ui::Application) {
+ScopedApplication::ScopedApplication() : world_(std::make_shared<World>()) {
     world_->Resources["TFORM1"] = CompiledMainForm();
-    ui::Application = app_.get();
-}
-
-ScopedApplication::~ScopedApplication() {
-    app_.reset();
-    ui::Application = previous_;
+    scope_.emplace(std::make_unique<Platform>(world_));
 }
 
 std::vector<std::byte> CompiledMainForm() {
@@ -181,8 +176,3 @@ std::vector<std::byte> CompiledMainForm() {
 }
 
 }  // namespace fake
-
-// The test programs' platform: a fake world that nobody drives.
-std::unique_ptr<ui::IPlatform> ui::MakePlatform() {
-    return std::make_unique<fake::Platform>(std::make_shared<fake::World>());
-}

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ struct World {
     std::vector<std::string> Log;
     std::map<std::string, std::vector<std::byte>> Resources;
     std::string Title = "AnchorForm";
-    int ShowCommand = ui::ShowCommand::Normal;
+    ui::TShowState ShowState = ui::TShowState::Normal;
     int Density = 96;
     ui::Size MaximizedClient{1000, 700};
     std::vector<std::pair<std::string, std::string>> ErrorBoxes;  // caption, text
@@ -40,7 +41,10 @@ struct NativeControl : ui::INativeControl {
     void SetText(std::string_view t) override { Text_ = std::string(t); }
     std::string Text() const override { return Text_; }
     void Focus() override;
+    void SelectAll() override { AllSelected = true; }
     void UserClick();
+    // The user (or the window system) puts the focus here, in the way `source` says.
+    void UserFocus(ui::FocusSource source);
 
     World& W;
     NativeForm& Form;
@@ -48,6 +52,7 @@ struct NativeControl : ui::INativeControl {
     ui::IControlEvents& Events;
     ui::Rect Bounds;
     std::string Text_;
+    bool AllSelected = false;
 };
 
 struct NativeForm : ui::INativeForm {
@@ -62,7 +67,7 @@ struct NativeForm : ui::INativeForm {
     // Tahoma's line height is 13 pixels for an 11-pixel character height; other sizes in ratio.
     std::int32_t FontTextHeight() const override { return ui::geometry::MulDiv(-Params.Font.Height, 13, 11); }
     void ApplyBounds(std::span<const BoundsChange> changes) override;
-    void Show(int showCommand) override;
+    void Show(ui::TShowState state) override;
     void Hide() override { Visible = false; }
 
     // Playing the user and the window manager.
@@ -96,7 +101,7 @@ public:
     std::unique_ptr<ui::INativeForm> CreateFormWindow(const ui::FormWindowSpec& params, ui::IFormEvents& events) override;
     std::optional<std::vector<std::byte>> FindResourceData(std::string_view name) override;
     std::string ExecutableTitle() override { return W->Title; }
-    int LauncherShowCommand() override { return W->ShowCommand; }
+    ui::TShowState LauncherShowState() override { return W->ShowState; }
     void RunMessageLoop() override;
     void Quit() override;
     void ShowErrorBox(std::string_view caption, std::string_view text) override;
@@ -108,19 +113,16 @@ public:
 class ScopedApplication {
 public:
     ScopedApplication();
-    ~ScopedApplication();
-    ScopedApplication(const ScopedApplication&) = delete;
-    ScopedApplication& operator=(const ScopedApplication&) = delete;
 
     World& world() { return *world_; }
-    ui::TApplication& app() { return *app_; }
+    std::shared_ptr<World> sharedWorld() { return world_; }
+    ui::TApplication& app() { return scope_->App(); }
     // Destroys the application, as the program's end does.
-    void Shutdown() { app_.reset(); }
+    void Shutdown() { scope_.reset(); }
 
 private:
     std::shared_ptr<World> world_;
-    std::unique_ptr<ui::TApplication> app_;
-    ui::TApplication* previous_;
+    std::optional<ui::ApplicationScope> scope_;
 };
 
 // The compiled main form description, as the build made it.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 
 #include "ResourceReading.h"
@@ -55,8 +57,13 @@ IconImage MainIconPicture(int width, int height) {
 class ApplicationIcon : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        application_ = std::make_unique<ui::ApplicationScope>(ui::MakePlatform());
         ui::Application->Initialize();
         ui::Application->CreateForm(Form1);
+    }
+    static void TearDownTestSuite() {
+        application_.reset();
+        Form1 = nullptr;
     }
     void SetUp() override {
         window_ = OwnWindowOfClass(L"TForm1");
@@ -70,6 +77,7 @@ protected:
     }
 
     HWND window_ = nullptr;
+    static inline std::unique_ptr<ui::ApplicationScope> application_;
 };
 
 struct IconUse {

@@ -101,6 +101,21 @@ TEST_F(AnchorLayout, StartsMinimisedWithoutActivationWhenTheLauncherAsks) {
     EXPECT_EQ(CurrentLayout(app), Shown(AnchoredLayout(kDesignClient, 96)));
 }
 
+// Any other show command a launcher passes, hiding and the minimised ones included, gives a
+// visible window in its normal state: a program nobody can see or reach is of no use.
+TEST_F(AnchorLayout, StartsVisibleAndNormalForAnyOtherShowCommand) {
+    for (WORD command : {WORD{SW_HIDE}, WORD{SW_SHOWMINIMIZED}, WORD{SW_MINIMIZE}, WORD{SW_FORCEMINIMIZE}}) {
+        SCOPED_TRACE("show command " + std::to_string(command));
+        Start(command);
+        EXPECT_TRUE(IsWindowVisible(app.Form));
+        EXPECT_FALSE(IsIconic(app.Form));
+        EXPECT_FALSE(IsZoomed(app.Form));
+        EXPECT_EQ(ClientSize(app.Form), kDesignClient);
+        EXPECT_EQ(app.Close(), 0u);
+        app = {};
+    }
+}
+
 // The window moves to a monitor of twice the density: the program scales its layout, margins
 // and font, and takes the rectangle the system suggests.
 TEST_F(AnchorLayout, DensityChangeRescalesTheLayoutAndTakesTheSuggestedRectangle) {

@@ -76,6 +76,10 @@ std::vector<std::string> ValueAsStrings(const TValue& value) {
 
 TComponent::~TComponent() { DestroyComponents(); }
 
+void TComponent::InsertChild(TComponent& /*child*/) { throw EReadError(Name() + " cannot hold child controls"); }
+
+void TComponent::SetParentForm(TForm& /*parent*/) { throw EReadError(Name() + " is not a control"); }
+
 void TComponent::DestroyComponents() {
     destroying_ = true;
     while (!components_.empty()) components_.pop_back();

@@ -18,6 +18,7 @@ namespace ui {
 
 class TComponent;
 class TClassInfo;
+class TForm;
 
 using TNotifyEvent = std::function<void(TComponent* Sender)>;
 
@@ -69,6 +70,12 @@ public:
     // Called by the stream reader around reading this component's properties.
     virtual void BeginLoading() { loading_ = true; }
     virtual void Loaded() { loading_ = false; }
+    // Called by the stream reader: `child`, described inside this component's description,
+    // becomes one of its children. A component that holds none refuses.
+    virtual void InsertChild(TComponent& child);
+    // The other side of InsertChild: this component is to become a child of `parent`. Only
+    // controls can.
+    virtual void SetParentForm(TForm& parent);
 
 protected:
     // Destroys what this component owns now; a class whose members its owned components

@@ -95,7 +95,7 @@ void TControl::CreateHandle(INativeForm& form) {
 ControlSpec TControl::MakeSpec() const {
     ControlSpec params;
     params.Name = Name();
-    params.Bounds = bounds_;
+    params.Bounds = geometry::Shown(bounds_);
     params.TabStop = tabStop_;
     params.Color = color_;
     return params;
@@ -105,13 +105,18 @@ void TControl::PushText(std::string_view text) {
     if (native_) native_->SetText(text);
 }
 
-void TControl::NativeFocused() {
+void TControl::NativeFocused(FocusSource source) {
     if (parent_) parent_->ControlFocused(*this);
+    FocusEntered(source);
+}
+
+void TControl::NativeException(std::exception_ptr error) noexcept {
+    if (parent_) parent_->ReportException(error);
 }
 
 void TControl::PushBounds() {
     if (native_ && parent_ && parent_->Native()) {
-        const INativeForm::BoundsChange change{native_.get(), bounds_};
+        const INativeForm::BoundsChange change{native_.get(), geometry::Shown(bounds_)};
         parent_->Native()->ApplyBounds({&change, 1});
     }
 }
@@ -194,11 +199,16 @@ void TEdit::AdjustToFont(std::int32_t textHeight, int ppi) {
     if (autoSize_) SetAnchoredBounds({Left(), Top(), Width(), geometry::EditAutoHeight(textHeight, ppi)});
 }
 
+// The whole text is selected when the focus comes other than by a press of the left mouse
+// button, which places the caret where it was pressed.
+void TEdit::FocusEntered(FocusSource source) {
+    if (autoSelect_ && source != FocusSource::LeftClick && Native()) Native()->SelectAll();
+}
+
 ControlSpec TEdit::MakeSpec() const {
     ControlSpec params = TControl::MakeSpec();
     params.Kind = ControlKind::Edit;
     params.Text = text_;
-    params.AutoSelect = autoSelect_;
     params.ReadOnly = ReadOnly;
     params.HideSelection = HideSelection;
     return params;

@@ -24,6 +24,7 @@ public:
 
     TForm* Parent() const { return parent_; }
     void SetParent(TForm* parent);
+    void SetParentForm(TForm& parent) override { SetParent(&parent); }
 
     std::int32_t Left() const { return bounds_.Left; }
     std::int32_t Top() const { return bounds_.Top; }
@@ -71,11 +72,14 @@ public:
 protected:
     virtual ControlSpec MakeSpec() const;
     virtual void Click() {}
+    // The focus has come to the control, in the way `source` says.
+    virtual void FocusEntered(FocusSource /*source*/) {}
     void PushText(std::string_view text);
 
 private:
     void NativeClicked() override { Click(); }
-    void NativeFocused() override;
+    void NativeFocused(FocusSource source) override;
+    void NativeException(std::exception_ptr error) noexcept override;
     void PushBounds();
 
     // What a density change scales from: the bounds and anchoring as last set by the program
@@ -143,6 +147,7 @@ public:
 
 protected:
     ControlSpec MakeSpec() const override;
+    void FocusEntered(FocusSource source) override;
 
 private:
     std::string text_;

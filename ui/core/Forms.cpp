@@ -23,7 +23,6 @@ constexpr NamedValue ColorNames[] = {
 constexpr NamedValue CharsetNames[] = {
     {"ANSI_CHARSET", 0}, {"DEFAULT_CHARSET", DefaultCharset}, {"SYMBOL_CHARSET", 2}, {"SHIFTJIS_CHARSET", 128},
 };
-constexpr NamedValue FontStyleNames[] = {{"fsBold", 1}, {"fsItalic", 2}, {"fsUnderline", 4}, {"fsStrikeOut", 8}};
 
 template <std::size_t N>
 std::int32_t Lookup(const NamedValue (&table)[N], std::string_view name, const char* what) {
@@ -106,9 +105,15 @@ const TClassInfo& TForm::StaticClassInfo() {
 }
 
 void TForm::SetFontStyle(std::vector<std::string> styles) {
-    std::uint8_t bits = 0;
-    for (const std::string& s : styles) bits |= static_cast<std::uint8_t>(Lookup(FontStyleNames, s, "font style"));
-    font_.Style = bits;
+    TFontStyles set;
+    for (const std::string& s : styles) {
+        if (s == "fsBold") set.Bold = true;
+        else if (s == "fsItalic") set.Italic = true;
+        else if (s == "fsUnderline") set.Underline = true;
+        else if (s == "fsStrikeOut") set.StrikeOut = true;
+        else throw EReadError("unknown font style " + s);
+    }
+    font_.Style = set;
 }
 
 void TForm::SetPixelsPerInch(std::int32_t v) {
@@ -134,13 +139,21 @@ TApplication* TForm::OwningApplication() const {
 
 IPlatform& TForm::Platform() const {
     const TApplication* app = OwningApplication();
-    return (app ? app : Application)->Platform();
+    if (!app) throw Exception(ClassName() + " is not owned by an application, which its window would need");
+    return app->Platform();
+}
+
+void TForm::ReportException(std::exception_ptr error) noexcept {
+    if (TApplication* app = OwningApplication()) app->HandleException(error);
 }
 
 void TForm::AfterConstruction() {
     const auto data = Platform().FindResourceData(UpperCase(ClassName()));
     if (!data) throw EResNotFound("Resource " + ClassName() + " not found");
+    // Streaming builds the components and sets their properties; the windows come after, in
+    // one place: made, scaled to the monitor, then OnCreate.
     LoadComponent(*this, ReadFormStream(*data));
+    CreateHandle();
     DoCreate();
 }
 
@@ -148,7 +161,6 @@ void TForm::Loaded() {
     TComponent::Loaded();
     fontOriginHeight_ = font_.Height;
     fontOriginPpi_ = pixelsPerInch_;
-    CreateHandle();
 }
 
 void TForm::CreateHandle() {
@@ -203,13 +215,13 @@ void TForm::LayOut(bool pushAll) {
             changed = changed || bounds != c->BoundsRect();
             c->SetAnchoredBounds(bounds);
         }
-        if (changed && c->Native()) changes.push_back({c->Native(), c->BoundsRect()});
+        if (changed && c->Native()) changes.push_back({c->Native(), geometry::Shown(c->BoundsRect())});
     }
     if (native_ && !changes.empty()) native_->ApplyBounds(changes);
 }
 
-void TForm::Show(int showCommand) {
-    if (native_) native_->Show(showCommand);
+void TForm::Show(TShowState state) {
+    if (native_) native_->Show(state);
 }
 
 void TForm::Close() {
@@ -299,7 +311,7 @@ void TApplication::Initialize() {
 
 void TApplication::Run() {
     if (!mainForm_) return;
-    mainForm_->Show(platform_->LauncherShowCommand());
+    mainForm_->Show(platform_->LauncherShowState());
     if (!terminated_) platform_->RunMessageLoop();
 }
 
@@ -318,17 +330,20 @@ std::string ExceptionText(const std::string& message) {
 
 void TApplication::ShowException(const Exception& e) { platform_->ShowErrorBox(Title, ExceptionText(e.Message)); }
 
+Exception ExceptionToShow(std::exception_ptr error) {
+    // Not even a standard exception's what(): its words are the library's, not the user's.
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception& e) {
+        return e;
+    } catch (...) {
+        return Exception("");
+    }
+}
+
 void TApplication::HandleException(std::exception_ptr error) noexcept {
     try {
-        try {
-            std::rethrow_exception(error);
-        } catch (const Exception& e) {
-            ShowException(e);
-        } catch (const std::exception& e) {
-            ShowException(Exception(e.what()));
-        } catch (...) {
-            ShowException(Exception(""));
-        }
+        ShowException(ExceptionToShow(error));
     } catch (...) {
         // Showing the error failed too; there is nobody left to tell.
     }
@@ -336,10 +351,16 @@ void TApplication::HandleException(std::exception_ptr error) noexcept {
 
 // ---- the program's application object ----
 
-namespace {
-std::unique_ptr<TApplication> TheApplication = std::make_unique<TApplication>(MakePlatform());
-}  // namespace
+TApplication* Application = nullptr;
 
-TApplication* Application = TheApplication.get();
+ApplicationScope::ApplicationScope(std::unique_ptr<IPlatform> platform)
+    : app_(std::make_unique<TApplication>(std::move(platform))), previous_(Application) {
+    Application = app_.get();
+}
+
+ApplicationScope::~ApplicationScope() {
+    app_.reset();  // the forms first, then the window system under them
+    Application = previous_;
+}
 
 }  // namespace ui

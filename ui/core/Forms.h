@@ -23,8 +23,8 @@ public:
     static const TClassInfo& StaticClassInfo();
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
-    // Streams in the form description named after the class, scales it to the monitor's
-    // density, creates the windows, then fires OnCreate. Runs once the constructor is done.
+    // Streams in the form description named after the class, creates the windows, scales them
+    // to the monitor's density, then fires OnCreate. Runs once the constructor is done.
     virtual void AfterConstruction();
 
     const std::string& Caption() const { return caption_; }
@@ -62,12 +62,15 @@ public:
 
     bool HandleAllocated() const { return native_ != nullptr; }
     INativeForm* Native() const { return native_.get(); }
-    void Show(int showCommand);
+    void Show(TShowState state);
     void Close();
     // Lays the anchored controls out for the current client size, in one batch.
     void Realign();
 
     IPlatform& Platform() const;
+
+    // Hands what escaped an event of the form or its controls to the application; never throws.
+    void ReportException(std::exception_ptr error) noexcept;
 
     // Used by controls.
     void InsertControl(TControl& control);
@@ -75,6 +78,7 @@ public:
     void ControlFocused(TControl& control) { activeControl_ = &control; }
 
     void Loaded() override;
+    void InsertChild(TComponent& child) override { child.SetParentForm(*this); }
 
 private:
     friend class TFormStreamingAccess;
@@ -109,6 +113,7 @@ private:
         if (!Destroying()) SelectNext(!backward);
     }
     void NativeCloseRequested() override;
+    void NativeException(std::exception_ptr error) noexcept override { ReportException(error); }
 
     std::string caption_;
     Size client_{0, 0};
@@ -161,8 +166,27 @@ private:
     bool terminated_ = false;
 };
 
-// The application object of the program, created before the entry runs.
+// The program's application object; it exists while an ApplicationScope does.
 extern TApplication* Application;
+
+// Brings up an application on a window system and makes it `Application` for the scope's
+// lifetime; at the end destroys it with its forms, then the window system.
+class ApplicationScope {
+public:
+    explicit ApplicationScope(std::unique_ptr<IPlatform> platform);
+    ~ApplicationScope();
+    ApplicationScope(const ApplicationScope&) = delete;
+    ApplicationScope& operator=(const ApplicationScope&) = delete;
+    TApplication& App() const { return *app_; }
+
+private:
+    std::unique_ptr<TApplication> app_;
+    TApplication* previous_;
+};
+
+// What the user is shown for whatever was thrown: an Exception as it is, and anything else as
+// an Exception without a message. The one rule for every place that reports errors.
+Exception ExceptionToShow(std::exception_ptr error);
 
 // Text as ShowException presents it: a "." is appended unless the message is empty or
 // already ends in a character whose code is not greater than that of ".".

@@ -21,6 +21,12 @@ Size ScaleSize(const Size& size, int newPpi, int oldPpi);
 // four pixels of border and padding above and below at design density.
 std::int32_t EditAutoHeight(std::int32_t textHeight, int ppi);
 
+// A control's bounds as a window system shows them: a size below zero (a window smaller than
+// the margins) shows as empty. The layout itself keeps the negative size.
+constexpr Rect Shown(const Rect& bounds) {
+    return {bounds.Left, bounds.Top, bounds.Width < 0 ? 0 : bounds.Width, bounds.Height < 0 ? 0 : bounds.Height};
+}
+
 // What a control remembers when its anchors are set: the parent's client size at that moment
 // and, per axis, the value that relayout keeps distance from.
 struct AnchorCapture {

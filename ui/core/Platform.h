@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <span>
@@ -28,19 +29,20 @@ struct TBorderIcons {
     bool Help = false;
 };
 
-// Show commands a launcher can pass; the values are Windows' own, which other bindings map.
-namespace ShowCommand {
-inline constexpr int Normal = 1;
-inline constexpr int Maximized = 3;
-inline constexpr int MinimizedNoActivate = 7;
-}  // namespace ShowCommand
+// How a form's window is first shown. A binding maps what its launcher asked for onto these.
+enum class TShowState : std::uint8_t { Normal, Maximized, MinimizedNoActivate };
+
+struct TFontStyles {
+    bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
+    friend bool operator==(const TFontStyles&, const TFontStyles&) = default;
+};
 
 struct FontSpec {
     std::string Name = "Tahoma";
     std::int32_t Height = -11;  // negative: character height in pixels, as in a form description
     std::int32_t Charset = DefaultCharset;
     TColor Color = clWindowText;
-    std::uint8_t Style = 0;  // bit 0 bold, 1 italic, 2 underline, 3 strike-out
+    TFontStyles Style;
     friend bool operator==(const FontSpec&, const FontSpec&) = default;
 };
 
@@ -63,7 +65,7 @@ enum class ControlKind : std::uint8_t { Memo, Edit, Button };
 struct ControlSpec {
     ControlKind Kind = ControlKind::Button;
     std::string Name;
-    Rect Bounds;                           // logical; a non-positive size is shown as empty
+    Rect Bounds;                           // as shown: no size below zero
     std::string Text;                      // UTF-8; a memo's lines joined, each ending in "\r\n"
     bool TabStop = true;
     TColor Color = clWindow;
@@ -72,7 +74,6 @@ struct ControlSpec {
     bool ReadOnly = false;
     bool HideSelection = true;
     std::int32_t MaxLength = 0;            // 0: no limit
-    bool AutoSelect = true;                // edit: select all when focus enters other than by click
     bool WordWrap = true;                  // memo
     bool WantReturns = true;               // memo
     bool WantTabs = false;                 // memo
@@ -82,11 +83,16 @@ struct ControlSpec {
     bool Cancel = false;
 };
 
+// How the keyboard focus came to a control.
+enum class FocusSource : std::uint8_t { Keyboard, LeftClick, Other };
+
 // Notifications from a native control to its core object.
 class IControlEvents {
 public:
     virtual void NativeClicked() = 0;
-    virtual void NativeFocused() = 0;
+    virtual void NativeFocused(FocusSource source) = 0;
+    // Something escaped a callback of this control; the binding stops it there and hands it on.
+    virtual void NativeException(std::exception_ptr error) noexcept = 0;
 
 protected:
     ~IControlEvents() = default;
@@ -119,6 +125,8 @@ public:
     // Tab or Shift+Tab was pressed in a control that does not take tabs itself.
     virtual void NativeTabPressed(bool backward) = 0;
     virtual void NativeCloseRequested() = 0;
+    // Something escaped a callback of this window; the binding stops it there and hands it on.
+    virtual void NativeException(std::exception_ptr error) noexcept = 0;
 
 protected:
     ~IFormEvents() = default;
@@ -130,13 +138,15 @@ public:
     virtual void SetText(std::string_view text) = 0;
     virtual std::string Text() const = 0;
     virtual void Focus() = 0;
+    // Selects the whole text of a text box; nothing for other controls.
+    virtual void SelectAll() = 0;
 };
 
 class INativeForm {
 public:
     struct BoundsChange {
         INativeControl* Control;
-        Rect Bounds;
+        Rect Bounds;  // as shown: no size below zero
     };
 
     virtual ~INativeForm() = default;
@@ -154,8 +164,8 @@ public:
     virtual std::int32_t FontTextHeight() const = 0;
     // Moves and sizes several controls at once, as one visual update.
     virtual void ApplyBounds(std::span<const BoundsChange> changes) = 0;
-    // Shows the window with a launcher show command (SW_* values).
-    virtual void Show(int showCommand) = 0;
+    // Shows the window; whatever the state, it ends up visible.
+    virtual void Show(TShowState state) = 0;
     virtual void Hide() = 0;
 };
 
@@ -167,8 +177,8 @@ public:
     virtual std::optional<std::vector<std::byte>> FindResourceData(std::string_view name) = 0;
     // The executable's file name without its extension.
     virtual std::string ExecutableTitle() = 0;
-    // The show command the launcher asked for (SW_* values).
-    virtual int LauncherShowCommand() = 0;
+    // How the launcher asked the program's first window to be shown.
+    virtual TShowState LauncherShowState() = 0;
     // Dispatches messages until Quit is called.
     virtual void RunMessageLoop() = 0;
     virtual void Quit() = 0;

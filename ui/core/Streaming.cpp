@@ -1,8 +1,7 @@
 #include <string>
 
-#include "Controls.h"
+#include "Classes.h"
 #include "FormStream.h"
-#include "Forms.h"
 
 namespace ui {
 
@@ -53,15 +52,16 @@ private:
         if (!field) Fail(obj.Name, "", "no published field " + obj.Name + " in " + root_.ClassName());
         if (!cls->InheritsFrom(*field->Type))
             Fail(obj.Name, "", "field " + obj.Name + " is a " + field->Type->Name() + ", not a " + obj.ClassName);
-        auto* form = dynamic_cast<TForm*>(&parent);
-        if (!form) Fail(obj.Name, "", parent.Name() + " cannot hold child controls");
-
         auto owned = cls->CreateInstance(&root_);
         TComponent& child = *owned;
         root_.Adopt(std::move(owned));
         child.SetName(obj.Name);
         field->Assign(root_, child);
-        if (auto* control = dynamic_cast<TControl*>(&child)) control->SetParent(form);
+        try {
+            parent.InsertChild(child);
+        } catch (const Exception& e) {
+            Fail(obj.Name, "", e.Message);
+        }
         Read(child, obj);
     }
 

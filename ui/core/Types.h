@@ -54,6 +54,20 @@ inline constexpr TColor clBtnFace = clSystemColor | 15;
 inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clWhite = 0xFFFFFF;
 
+// A colour taken apart, as every window system takes it: a system colour by its index, or an
+// RGB value (stored as 0x00BBGGRR).
+struct ColorParts {
+    bool System = false;
+    std::uint8_t SystemIndex = 0;
+    std::uint8_t Red = 0, Green = 0, Blue = 0;
+};
+constexpr ColorParts Decode(TColor color) {
+    const auto value = static_cast<std::uint32_t>(color);
+    if ((value & 0xFF000000u) == 0xFF000000u) return {true, static_cast<std::uint8_t>(value & 0xFF)};
+    return {false, 0, static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>((value >> 8) & 0xFF),
+            static_cast<std::uint8_t>((value >> 16) & 0xFF)};
+}
+
 inline constexpr std::int32_t DefaultCharset = 1;
 
 // Density at which every number of a form description is given.

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,16 +24,14 @@ class QScreen;
 
 namespace ui::qt {
 
-// Reports the exception in flight to the application; for catch blocks at callback boundaries.
-void ReportException() noexcept;
-
-// Runs `f`, stopping any exception at this Qt callback boundary.
-template <class F>
-void Guarded(F&& f) noexcept {
+// Runs `f`, stopping any exception at this Qt callback boundary and handing it to the core
+// object whose events were being delivered.
+template <class Events, class F>
+void Guarded(Events& events, F&& f) noexcept {
     try {
         f();
     } catch (...) {
-        ReportException();
+        events.NativeException(std::current_exception());
     }
 }
 
@@ -44,6 +43,8 @@ public:
     explicit FormWidget(IFormEvents& events);
     // From here on the window's notifications no longer reach the form object.
     void Detach() { events_ = nullptr; }
+    // Sizes the window's normal placement: at once, or when a maximised window is restored.
+    void ResizeNormal(QSize size);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -53,6 +54,7 @@ protected:
 
 private:
     IFormEvents* events_;
+    std::optional<QSize> pendingNormalSize_;
 };
 
 class FormWindow final : public INativeForm {
@@ -70,7 +72,7 @@ public:
     void SetFont(const FontSpec& font) override;
     std::int32_t FontTextHeight() const override;
     void ApplyBounds(std::span<const BoundsChange> changes) override;
-    void Show(int showCommand) override;
+    void Show(TShowState state) override;
     void Hide() override;
 
     FormWidget& Widget() const { return *widget_; }
@@ -97,6 +99,7 @@ public:
     void SetText(std::string_view text) override;
     std::string Text() const override;
     void Focus() override;
+    void SelectAll() override;
 
     QWidget* Widget() const { return widget_; }
 
@@ -117,18 +120,12 @@ public:
     std::unique_ptr<INativeForm> CreateFormWindow(const FormWindowSpec& params, IFormEvents& events) override;
     std::optional<std::vector<std::byte>> FindResourceData(std::string_view name) override;
     std::string ExecutableTitle() override;
-    int LauncherShowCommand() override;
+    TShowState LauncherShowState() override;
     void RunMessageLoop() override;
     void Quit() override;
     void ShowErrorBox(std::string_view caption, std::string_view text) override;
 
 private:
-    // The Qt application is made on first need, not with the platform: the platform comes
-    // into being before main, and the environment must be settled before Qt reads it.
-    QApplication& App();
-    static void EndQtAtExit();
-    static void EndQt();
-
     std::string programPath_;
     int argc_ = 1;
     std::vector<char*> argv_;

@@ -1,4 +1,5 @@
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QScrollBar>
@@ -16,6 +17,17 @@ namespace ui::qt {
 
 namespace {
 
+FocusSource SourceOf(Qt::FocusReason reason) {
+    switch (reason) {
+    case Qt::MouseFocusReason:
+        return (QGuiApplication::mouseButtons() & Qt::LeftButton) ? FocusSource::LeftClick : FocusSource::Other;
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason: return FocusSource::Keyboard;
+    default: return FocusSource::Other;
+    }
+}
+
 // The behaviour all our controls share: they tell their core object when they get the focus.
 template <class Base>
 class Reporting : public Base {
@@ -29,7 +41,11 @@ protected:
     void focusInEvent(QFocusEvent* event) override {
         Base::focusInEvent(event);
         qCDebug(lcFocus).noquote() << "focus" << name_ << event->reason();
-        Guarded([&] { events_.NativeFocused(); });
+        // Closing a popup (a context menu) gives the focus back where it was: it never left,
+        // as on Windows, whose menus do not take the focus.
+        if (event->reason() == Qt::PopupFocusReason) return;
+        const FocusSource source = SourceOf(event->reason());
+        Guarded(events_, [&] { events_.NativeFocused(source); });
     }
 
     IControlEvents& events_;
@@ -71,8 +87,7 @@ private:
 
 class Edit final : public Reporting<QLineEdit> {
 public:
-    Edit(const ControlSpec& params, IControlEvents& events, QWidget* parent)
-        : Reporting(params, events, parent), autoSelect_(params.AutoSelect) {
+    Edit(const ControlSpec& params, IControlEvents& events, QWidget* parent) : Reporting(params, events, parent) {
         setText(QString::fromStdString(params.Text));
         // 0 means no limit; Qt's default would be 32767 characters.
         setMaxLength(params.MaxLength > 0 ? params.MaxLength : std::numeric_limits<int>::max());
@@ -80,18 +95,6 @@ public:
         setFrame(params.BorderStyle != TBorderStyle::bsNone);
         setCursorPosition(0);
     }
-
-protected:
-    void focusInEvent(QFocusEvent* event) override {
-        // The whole text is selected when the focus comes by keyboard or by program, not by a
-        // click (which places the caret), nor on coming back from a context menu.
-        const bool byPointer = event->reason() == Qt::MouseFocusReason || event->reason() == Qt::PopupFocusReason;
-        Reporting::focusInEvent(event);
-        if (autoSelect_ && !byPointer) selectAll();
-    }
-
-private:
-    bool autoSelect_;
 };
 
 class Button final : public Reporting<QPushButton> {
@@ -102,7 +105,7 @@ public:
         // default; Qt would make every push button in a dialog a candidate.
         setAutoDefault(false);
         setDefault(params.Default);
-        QObject::connect(this, &QPushButton::clicked, this, [this] { Guarded([this] { events_.NativeClicked(); }); });
+        QObject::connect(this, &QPushButton::clicked, this, [this] { Guarded(events_, [this] { events_.NativeClicked(); }); });
     }
 };
 
@@ -122,7 +125,7 @@ ControlWidget::ControlWidget(FormWindow& form, const ControlSpec& params, IContr
     widget_->setFocusPolicy(params.TabStop ? Qt::StrongFocus : Qt::ClickFocus);
     if (params.Kind != ControlKind::Button) SetBackground(*widget_, QPalette::Base, params.Color);
     const Rect& b = params.Bounds;
-    widget_->setGeometry(b.Left, b.Top, std::max(0, b.Width), std::max(0, b.Height));
+    widget_->setGeometry(b.Left, b.Top, b.Width, b.Height);
     widget_->show();
 }
 
@@ -150,6 +153,12 @@ std::string ControlWidget::Text() const {
 
 void ControlWidget::Focus() {
     if (widget_) widget_->setFocus(Qt::OtherFocusReason);
+}
+
+void ControlWidget::SelectAll() {
+    if (!widget_) return;
+    if (kind_ == ControlKind::Memo) static_cast<QPlainTextEdit*>(widget_.data())->selectAll();
+    if (kind_ == ControlKind::Edit) static_cast<QLineEdit*>(widget_.data())->selectAll();
 }
 
 }  // namespace ui::qt

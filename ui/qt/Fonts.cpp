@@ -52,10 +52,10 @@ QFont MakeFont(const FontSpec& params) {
     const QString family = QString::fromStdString(params.Name);
     MakeFamilyKnown(family);
     QFont font(family);
-    font.setBold((params.Style & 1) != 0);
-    font.setItalic((params.Style & 2) != 0);
-    font.setUnderline((params.Style & 4) != 0);
-    font.setStrikeOut((params.Style & 8) != 0);
+    font.setBold(params.Style.Bold);
+    font.setItalic(params.Style.Italic);
+    font.setUnderline(params.Style.Underline);
+    font.setStrikeOut(params.Style.StrikeOut);
     if (params.Height < 0) {
         font.setPixelSize(-params.Height);
     } else if (params.Height > 0) {

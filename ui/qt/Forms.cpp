@@ -7,7 +7,6 @@
 #include "Binding.h"
 #include "Colors.h"
 #include "Fonts.h"
-#include "ui/core/Geometry.h"
 
 namespace ui::qt {
 
@@ -22,9 +21,6 @@ Qt::WindowFlags FlagsFor(const FormWindowSpec& params) {
     return flags;
 }
 
-// Launcher show commands carry Windows' values.
-constexpr int ShowHide = 0, ShowMinimized = 2, ShowNoActivate = 4, ShowMinimize = 6, ShowNA = 8;
-
 }  // namespace
 
 // ---- FormWidget ----
@@ -36,26 +32,41 @@ void FormWidget::resizeEvent(QResizeEvent* event) {
     // A minimised window keeps the layout of its restored size.
     if (!events_ || isMinimized()) return;
     const Size client{event->size().width(), event->size().height()};
-    Guarded([&] { events_->NativeResized(client); });
+    Guarded(*events_, [&] { events_->NativeResized(client); });
+}
+
+void FormWidget::ResizeNormal(QSize size) {
+    // A maximised window keeps the screen's size; its normal placement takes this one later.
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        pendingNormalSize_ = size;
+        return;
+    }
+    pendingNormalSize_.reset();
+    resize(size);
 }
 
 void FormWidget::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && pendingNormalSize_ &&
+        !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
+        resize(*pendingNormalSize_);
+        pendingNormalSize_.reset();
+    }
     if (event->type() == QEvent::ActivationChange && events_ && isActiveWindow() && !isMinimized())
-        Guarded([&] { events_->NativeActivated(); });
+        Guarded(*events_, [&] { events_->NativeActivated(); });
 }
 
 void FormWidget::closeEvent(QCloseEvent* event) {
     // Whether the window goes is the form's decision: it hides it itself.
     event->ignore();
-    if (events_) Guarded([&] { events_->NativeCloseRequested(); });
+    if (events_) Guarded(*events_, [&] { events_->NativeCloseRequested(); });
 }
 
 bool FormWidget::focusNextPrevChild(bool next) {
     // Tab order is the core's: Qt's focus chain is never walked. Controls that take Tab
     // themselves (a memo with WantTabs) do not get here.
     if (!events_) return QWidget::focusNextPrevChild(next);
-    Guarded([&] { events_->NativeTabPressed(!next); });
+    Guarded(*events_, [&] { events_->NativeTabPressed(!next); });
     return true;
 }
 
@@ -95,21 +106,23 @@ void FormWindow::FollowScreen(QScreen* screen) {
 }
 
 void FormWindow::DensityChanged() {
-    const int oldPpi = ppi_;
     const int newPpi = PixelsPerInch();
-    if (newPpi == oldPpi || newPpi <= 0) return;
+    if (newPpi == ppi_ || newPpi <= 0) return;
     ppi_ = newPpi;
-    Guarded([&] {
-        const Size client = ClientSize();
-        events_.NativeDensityChanged(newPpi);
-        // The window then takes the size that keeps its client area the same in inches; the
-        // resize lays the controls out anew. A maximised window keeps the screen's size.
-        if (!(widget_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
-            const Size scaled = geometry::ScaleSize(client, newPpi, oldPpi);
-            widget_->resize(scaled.Width, scaled.Height);
-        } else if (!widget_->isMinimized()) {
-            events_.NativeResized(ClientSize());
-        }
+    Guarded(events_, [&] {
+        DensityChange change;
+        change.NewPpi = newPpi;
+        const Qt::WindowStates state = widget_->windowState();
+        change.State = (state & Qt::WindowMinimized)                               ? TWindowState::wsMinimized
+                       : (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) ? TWindowState::wsMaximized
+                                                                                 : TWindowState::wsNormal;
+        const QRect normal = widget_->normalGeometry();
+        change.RestoredClient = change.State != TWindowState::wsNormal && normal.isValid()
+                                    ? Size{normal.width(), normal.height()}
+                                    : ClientSize();
+        change.MaximizedClient = ClientSize();
+        // X11 proposes nothing: the core keeps the window's size in inches.
+        events_.NativeDensityChanged(change);
     });
 }
 
@@ -123,7 +136,7 @@ void FormWindow::SetCaption(std::string_view caption) {
 
 Size FormWindow::ClientSize() const { return {widget_->width(), widget_->height()}; }
 
-void FormWindow::SetClientSize(Size client) { widget_->resize(std::max(0, client.Width), std::max(0, client.Height)); }
+void FormWindow::SetClientSize(Size client) { widget_->ResizeNormal({std::max(0, client.Width), std::max(0, client.Height)}); }
 
 int FormWindow::PixelsPerInch() const {
     const QScreen* screen = widget_->screen();
@@ -139,26 +152,18 @@ void FormWindow::ApplyBounds(std::span<const BoundsChange> changes) {
     widget_->setUpdatesEnabled(false);
     for (const BoundsChange& c : changes)
         if (QWidget* control = static_cast<ControlWidget*>(c.Control)->Widget())
-            control->setGeometry(c.Bounds.Left, c.Bounds.Top, std::max(0, c.Bounds.Width), std::max(0, c.Bounds.Height));
+            control->setGeometry(c.Bounds.Left, c.Bounds.Top, c.Bounds.Width, c.Bounds.Height);
     widget_->setUpdatesEnabled(true);
 }
 
-void FormWindow::Show(int showCommand) {
-    switch (showCommand) {
-    case ShowHide: return;
-    case ShowCommand::Maximized: widget_->showMaximized(); return;
-    case ShowCommand::MinimizedNoActivate:
+void FormWindow::Show(TShowState state) {
+    switch (state) {
+    case TShowState::Maximized: widget_->showMaximized(); return;
+    case TShowState::MinimizedNoActivate:
         widget_->setAttribute(Qt::WA_ShowWithoutActivating);
         widget_->showMinimized();
         return;
-    case ShowMinimized:
-    case ShowMinimize: widget_->showMinimized(); return;
-    case ShowNoActivate:
-    case ShowNA:
-        widget_->setAttribute(Qt::WA_ShowWithoutActivating);
-        widget_->show();
-        return;
-    default: widget_->show(); return;
+    case TShowState::Normal: widget_->show(); return;
     }
 }
 

@@ -4,19 +4,13 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 #include "Binding.h"
 #include "ui/core/Exception.h"
-#include "ui/core/Forms.h"
 
 namespace ui::qt {
-
-void ReportException() noexcept {
-    if (Application) Application->HandleException(std::current_exception());
-}
 
 namespace {
 
@@ -55,9 +49,6 @@ QIcon ApplicationIcon() {
 
 QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// The platform whose Qt application is to be ended at exit.
-Platform* LivePlatform = nullptr;
-
 }  // namespace
 
 Platform::Platform() {
@@ -65,44 +56,21 @@ Platform::Platform() {
     programPath_ = std::filesystem::read_symlink("/proc/self/exe", error).string();
     if (programPath_.empty()) programPath_ = "AnchorForm";
     argv_ = {programPath_.data(), nullptr};
+    NeutraliseQtScaling();
+    // Without a window system there is no Qt application: making a window then fails with a
+    // message, and error boxes go to the standard error alone.
+    if (!ChooseWindowSystem()) return;
+    app_ = std::make_unique<QApplication>(argc_, argv_.data());
+    // Closing a window is the forms' business, and quitting the application's.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(ApplicationIcon());
+    QApplication::setDesktopFileName(QStringLiteral("AnchorForm"));
 }
 
-Platform::~Platform() {
-    if (LivePlatform == this) LivePlatform = nullptr;
-}
-
-// The platform lives as long as the program's application object, which is destroyed with
-// the program's other static objects, after main. Qt's own global objects are destroyed among
-// those too, in the reverse order of their making, and Qt cannot end its application object
-// without them. So the Qt application is ended by an exit handler registered after the last
-// of them can have been made: after the message loop and after each error box (the last
-// handler registered runs first, and the others then find nothing left to do). Qt deletes
-// the windows with the application; what the forms later ask of them finds them gone.
-void Platform::EndQtAtExit() {
-    if (LivePlatform) std::atexit(&Platform::EndQt);
-}
-
-void Platform::EndQt() {
-    if (LivePlatform) LivePlatform->app_.reset();
-}
-
-QApplication& Platform::App() {
-    if (!app_) {
-        NeutraliseQtScaling();
-        if (!ChooseWindowSystem()) throw Exception("Cannot open the display: DISPLAY is not set");
-        app_ = std::make_unique<QApplication>(argc_, argv_.data());
-        // Closing a window is the forms' business, and quitting the application's.
-        QApplication::setQuitOnLastWindowClosed(false);
-        QApplication::setWindowIcon(ApplicationIcon());
-        QApplication::setDesktopFileName(QStringLiteral("AnchorForm"));
-        LivePlatform = this;
-        EndQtAtExit();
-    }
-    return *app_;
-}
+Platform::~Platform() = default;
 
 std::unique_ptr<INativeForm> Platform::CreateFormWindow(const FormWindowSpec& params, IFormEvents& events) {
-    App();
+    if (!app_) throw Exception("Cannot open the display: DISPLAY is not set");
     return std::make_unique<FormWindow>(params, events);
 }
 
@@ -120,13 +88,11 @@ std::string Platform::ExecutableTitle() {
 }
 
 // A Linux launcher has no show command to pass (a desktop entry starts a program plainly).
-int Platform::LauncherShowCommand() { return ShowCommand::Normal; }
+TShowState Platform::LauncherShowState() { return TShowState::Normal; }
 
 void Platform::RunMessageLoop() {
-    QApplication& app = App();
     // Quit may come before the loop runs (an error during start-up); Qt would forget it.
-    if (!quitRequested_) app.exec();
-    EndQtAtExit();
+    if (app_ && !quitRequested_) QApplication::exec();
 }
 
 void Platform::Quit() {
@@ -141,16 +107,11 @@ void Platform::ShowErrorBox(std::string_view caption, std::string_view text) {
     std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(), static_cast<int>(text.size()),
                  text.data());
     std::fflush(stderr);
-    try {
-        App();
-    } catch (const Exception&) {
-        return;
-    }
+    if (!app_) return;
     QMessageBox box(QMessageBox::Critical, FromUtf8(caption), FromUtf8(text), QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
-    EndQtAtExit();
 }
 
 }  // namespace ui::qt

@@ -26,26 +26,25 @@ public:
     void SetText(std::string_view text) override;
     std::string Text() const override;
     void Focus() override;
+    void SelectAll() override;
 
     HWND Handle() const { return window_.get(); }
     FormWindow& Form() const { return form_; }
     // Whether Tab is typed into the control rather than moving the focus on.
     bool TakesTab() const { return kind_ == ControlKind::Memo && wantTabs_; }
+    bool IsButton() const { return kind_ == ControlKind::Button; }
+    // Notifications the control sends its parent window.
     void Clicked();
+    void Focused();
 
     // The control object behind one of our native controls, or nullptr.
     static ControlWindow* FromHandle(HWND window);
 
 private:
-    static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
-    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
-
     FormWindow& form_;
     IControlEvents& events_;
     ControlKind kind_;
     bool wantTabs_;
-    bool autoSelect_;
-    bool clicking_ = false;  // a left-button press is putting the focus here
     UniqueWindow window_;
 };
 
@@ -66,19 +65,27 @@ public:
     void SetFont(const FontSpec& font) override;
     std::int32_t FontTextHeight() const override;
     void ApplyBounds(std::span<const BoundsChange> changes) override;
-    void Show(int showCommand) override;
+    void Show(TShowState state) override;
     void Hide() override;
 
     HWND Handle() const { return hwnd_; }
     HFONT Font() const { return font_.get(); }
-    void TabPressed(bool backward);
+    // Tab or Shift+Tab from the message loop; what it throws goes to the form.
+    void TabPressed(bool backward) noexcept;
     void Forget(ControlWindow& control);
     static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
 
 private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    // What the frame adds to a client size at a density.
+    Size FrameSize(int dpi) const;
+    // The client size of the window's normal placement, whatever its state, for a frame
+    // drawn at `frameDpi`.
+    Size RestoredClientSize(int frameDpi) const;
 
     IFormEvents& events_;
+    // The density the form was last told of, which the normal placement's frame was drawn at.
+    int dpi_ = DesignPixelsPerInch;
     DWORD style_;
     DWORD exStyle_;
     HWND hwnd_ = nullptr;  // valid from the first message on; owned by window_ once created
@@ -97,7 +104,7 @@ public:
     std::unique_ptr<INativeForm> CreateFormWindow(const FormWindowSpec& params, IFormEvents& events) override;
     std::optional<std::vector<std::byte>> FindResourceData(std::string_view name) override;
     std::string ExecutableTitle() override;
-    int LauncherShowCommand() override;
+    TShowState LauncherShowState() override;
     void RunMessageLoop() override;
     void Quit() override;
     void ShowErrorBox(std::string_view caption, std::string_view text) override;
@@ -112,8 +119,5 @@ private:
     UniqueIcon smallIcon_;
     std::set<std::wstring> registered_;
 };
-
-// Reports the exception in flight to the application; for catch blocks at callback boundaries.
-void ReportException() noexcept;
 
 }  // namespace ui::win32

@@ -10,7 +10,6 @@ namespace ui::win32 {
 
 namespace {
 
-constexpr UINT_PTR SubclassId = 0x4146;  // "AF"
 // Window property that leads from a control's handle back to its object.
 constexpr const wchar_t* ControlProperty = L"AnchorForm.Control";
 
@@ -28,7 +27,8 @@ DWORD StyleFor(const ControlSpec& params) {
         style |= ES_AUTOHSCROLL | ES_LEFT;
         break;
     case ControlKind::Button:
-        return style | (params.Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        // BS_NOTIFY: the button tells its parent when it gets the focus.
+        return style | BS_NOTIFY | (params.Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
     }
     if (!params.HideSelection) style |= ES_NOHIDESEL;
     if (params.ReadOnly) style |= ES_READONLY;
@@ -43,18 +43,16 @@ DWORD ExStyleFor(const ControlSpec& params) {
 }  // namespace
 
 ControlWindow::ControlWindow(FormWindow& form, const ControlSpec& params, IControlEvents& events, int id)
-    : form_(form), events_(events), kind_(params.Kind), wantTabs_(params.WantTabs), autoSelect_(params.AutoSelect) {
+    : form_(form), events_(events), kind_(params.Kind), wantTabs_(params.WantTabs) {
     const std::wstring text = Widen(ToWindowsLineBreaks(params.Text));
     const wchar_t* windowClass = params.Kind == ControlKind::Button ? L"BUTTON" : L"EDIT";
-    // A non-positive logical size is shown as an empty control.
     HWND hwnd = CreateWindowExW(ExStyleFor(params), windowClass, text.c_str(), StyleFor(params), params.Bounds.Left,
-                                params.Bounds.Top, std::max(0, params.Bounds.Width), std::max(0, params.Bounds.Height),
+                                params.Bounds.Top, params.Bounds.Width, params.Bounds.Height,
                                 form.Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                 reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(form.Handle(), GWLP_HINSTANCE)), nullptr);
     if (!hwnd) throw Exception("Cannot create the control " + params.Name + " (error " + std::to_string(GetLastError()) + ")");
     window_.reset(hwnd);
     SetPropW(hwnd, ControlProperty, this);
-    SetWindowSubclass(hwnd, &ControlWindow::SubclassProc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
     SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(form.Font()), FALSE);
     if (params.Kind != ControlKind::Button)
         // 0 lifts the system's default limit of 32767 characters.
@@ -63,7 +61,6 @@ ControlWindow::ControlWindow(FormWindow& form, const ControlSpec& params, IContr
 
 ControlWindow::~ControlWindow() {
     form_.Forget(*this);
-    RemoveWindowSubclass(window_.get(), &ControlWindow::SubclassProc, SubclassId);
     RemovePropW(window_.get(), ControlProperty);
 }
 
@@ -85,35 +82,17 @@ void ControlWindow::Focus() { SetFocus(window_.get()); }
 
 void ControlWindow::Clicked() { events_.NativeClicked(); }
 
-LRESULT CALLBACK ControlWindow::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                             DWORD_PTR self) {
-    try {
-        return reinterpret_cast<ControlWindow*>(self)->Handle(message, wParam, lParam);
-    } catch (...) {
-        ReportException();
-        return DefSubclassProc(hwnd, message, wParam, lParam);
-    }
+void ControlWindow::SelectAll() {
+    if (kind_ != ControlKind::Button) SendMessageW(window_.get(), EM_SETSEL, 0, -1);
 }
 
-LRESULT ControlWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND hwnd = window_.get();
-    switch (message) {
-    case WM_LBUTTONDOWN: {
-        clicking_ = true;
-        const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
-        clicking_ = false;
-        return result;
-    }
-    case WM_SETFOCUS: {
-        const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
-        // The whole text is selected when the focus comes by keyboard or by program, not by a click.
-        if (kind_ == ControlKind::Edit && autoSelect_ && !clicking_) SendMessageW(hwnd, EM_SETSEL, 0, -1);
-        events_.NativeFocused();
-        return result;
-    }
-    default:
-        return DefSubclassProc(hwnd, message, wParam, lParam);
-    }
+void ControlWindow::Focused() {
+    // The notification comes while the message that moved the focus is handled, so the state
+    // of the keys at that message says how the focus came.
+    const FocusSource source = GetKeyState(VK_LBUTTON) < 0 ? FocusSource::LeftClick
+                               : GetKeyState(VK_TAB) < 0   ? FocusSource::Keyboard
+                                                           : FocusSource::Other;
+    events_.NativeFocused(source);
 }
 
 }  // namespace ui::win32

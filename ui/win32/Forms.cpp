@@ -35,12 +35,10 @@ DWORD ExStyleFor(const FormWindowSpec& params) {
     return exStyle;
 }
 
-bool IsSystemColor(TColor color) { return (static_cast<std::uint32_t>(color) & 0xFF000000u) == 0xFF000000u; }
-
 UniqueFont MakeFont(const FontSpec& font) {
     const std::wstring name = Widen(font.Name);
-    return UniqueFont(CreateFontW(font.Height, 0, 0, 0, (font.Style & 1) ? FW_BOLD : FW_NORMAL, (font.Style & 2) != 0,
-                                  (font.Style & 4) != 0, (font.Style & 8) != 0, static_cast<DWORD>(font.Charset),
+    return UniqueFont(CreateFontW(font.Height, 0, 0, 0, font.Style.Bold ? FW_BOLD : FW_NORMAL, font.Style.Italic,
+                                  font.Style.Underline, font.Style.StrikeOut, static_cast<DWORD>(font.Charset),
                                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                                   name.c_str()));
 }
@@ -49,10 +47,10 @@ UniqueFont MakeFont(const FontSpec& font) {
 
 FormWindow::FormWindow(Platform& platform, const FormWindowSpec& params, IFormEvents& events)
     : events_(events), style_(StyleFor(params)), exStyle_(ExStyleFor(params)) {
-    if (IsSystemColor(params.Color)) {
-        background_ = GetSysColorBrush(static_cast<int>(params.Color & 0xFF));
+    if (const ColorParts color = Decode(params.Color); color.System) {
+        background_ = GetSysColorBrush(color.SystemIndex);
     } else {
-        ownBackground_.reset(CreateSolidBrush(static_cast<COLORREF>(params.Color)));
+        ownBackground_.reset(CreateSolidBrush(RGB(color.Red, color.Green, color.Blue)));
         background_ = ownBackground_.get();
     }
     font_ = MakeFont(params.Font);
@@ -66,6 +64,7 @@ FormWindow::FormWindow(Platform& platform, const FormWindowSpec& params, IFormEv
                                 platform.Instance(), this);
     if (!hwnd) throw Exception("Cannot create the window of " + params.ClassName + " (error " + std::to_string(GetLastError()) + ")");
     window_.reset(hwnd);
+    dpi_ = WindowDpi(hwnd);
     if (ClientSize() != params.ClientSize) SetClientSize(params.ClientSize);
 }
 
@@ -90,14 +89,39 @@ Size FormWindow::ClientSize() const {
     return {r.right - r.left, r.bottom - r.top};
 }
 
-void FormWindow::SetClientSize(Size client) {
-    RECT outer{0, 0, client.Width, client.Height};
-    AdjustForDpi(outer, style_, exStyle_, WindowDpi(hwnd_));
-    SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+Size FormWindow::FrameSize(int dpi) const {
+    RECT outer{0, 0, 0, 0};
+    AdjustForDpi(outer, style_, exStyle_, dpi);
+    return {outer.right - outer.left, outer.bottom - outer.top};
 }
 
-int FormWindow::PixelsPerInch() const { return WindowDpi(hwnd_); }
+Size FormWindow::RestoredClientSize(int frameDpi) const {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    if (!GetWindowPlacement(hwnd_, &placement)) return ClientSize();
+    const RECT& r = placement.rcNormalPosition;
+    const Size frame = FrameSize(frameDpi);
+    return {r.right - r.left - frame.Width, r.bottom - r.top - frame.Height};
+}
+
+void FormWindow::SetClientSize(Size client) {
+    const Size frame = FrameSize(WindowDpi(hwnd_));
+    const int width = client.Width + frame.Width, height = client.Height + frame.Height;
+    if (!IsIconic(hwnd_) && !IsZoomed(hwnd_)) {
+        SetWindowPos(hwnd_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    }
+    // Minimised or maximised: the size waits in the normal placement until the window is restored.
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    if (!GetWindowPlacement(hwnd_, &placement)) return;
+    placement.rcNormalPosition.right = placement.rcNormalPosition.left + width;
+    placement.rcNormalPosition.bottom = placement.rcNormalPosition.top + height;
+    placement.showCmd = IsIconic(hwnd_) ? SW_SHOWMINNOACTIVE : SW_SHOWMAXIMIZED;
+    SetWindowPlacement(hwnd_, &placement);
+}
+
+int FormWindow::PixelsPerInch() const { return dpi_; }
 
 void FormWindow::SetFont(const FontSpec& font) {
     UniqueFont replacement = MakeFont(font);
@@ -117,7 +141,7 @@ void FormWindow::ApplyBounds(std::span<const BoundsChange> changes) {
     constexpr UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
     auto place = [](const BoundsChange& c, auto&& move) {
         const Rect& b = c.Bounds;
-        move(static_cast<ControlWindow*>(c.Control)->Handle(), b.Left, b.Top, std::max(0, b.Width), std::max(0, b.Height));
+        move(static_cast<ControlWindow*>(c.Control)->Handle(), b.Left, b.Top, b.Width, b.Height);
     };
     // One deferred batch, so the window repaints once for all controls.
     HDWP batch = BeginDeferWindowPos(static_cast<int>(changes.size()));
@@ -130,14 +154,29 @@ void FormWindow::ApplyBounds(std::span<const BoundsChange> changes) {
         place(c, [&](HWND h, int x, int y, int w, int hgt) { SetWindowPos(h, nullptr, x, y, w, hgt, flags); });
 }
 
-void FormWindow::Show(int showCommand) {
-    ShowWindow(hwnd_, showCommand);
+void FormWindow::Show(TShowState state) {
+    switch (state) {
+    case TShowState::Maximized: ShowWindow(hwnd_, SW_SHOWMAXIMIZED); break;
+    case TShowState::MinimizedNoActivate: ShowWindow(hwnd_, SW_SHOWMINNOACTIVE); break;
+    case TShowState::Normal:
+        ShowWindow(hwnd_, SW_SHOWNORMAL);
+        // A process's first ShowWindow may take the launcher's own command instead (hidden,
+        // minimised); the second one is ours.
+        if (!IsWindowVisible(hwnd_) || IsIconic(hwnd_) || IsZoomed(hwnd_)) ShowWindow(hwnd_, SW_SHOWNORMAL);
+        break;
+    }
     UpdateWindow(hwnd_);
 }
 
 void FormWindow::Hide() { ShowWindow(hwnd_, SW_HIDE); }
 
-void FormWindow::TabPressed(bool backward) { events_.NativeTabPressed(backward); }
+void FormWindow::TabPressed(bool backward) noexcept {
+    try {
+        events_.NativeTabPressed(backward);
+    } catch (...) {
+        events_.NativeException(std::current_exception());
+    }
+}
 
 LRESULT CALLBACK FormWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
@@ -150,7 +189,8 @@ LRESULT CALLBACK FormWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
     try {
         return self->Handle(message, wParam, lParam);
     } catch (...) {
-        ReportException();
+        // Stopped here, at the window system's callback, and handed to the form.
+        self->events_.NativeException(std::current_exception());
         return 0;
     }
 }
@@ -162,10 +202,23 @@ LRESULT FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam != SIZE_MINIMIZED) events_.NativeResized({LOWORD(lParam), HIWORD(lParam)});
         return 0;
     case WM_DPICHANGED: {
-        events_.NativeDensityChanged(LOWORD(wParam));
-        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        DensityChange change;
+        change.NewPpi = LOWORD(wParam);
+        change.State = IsIconic(hwnd_) ? TWindowState::wsMinimized
+                       : IsZoomed(hwnd_) ? TWindowState::wsMaximized
+                                         : TWindowState::wsNormal;
+        // The normal placement was laid out with the old density's frame.
+        change.RestoredClient = RestoredClientSize(dpi_);
+        dpi_ = change.NewPpi;
+        change.MaximizedClient = ClientSize();
+        if (change.State == TWindowState::wsNormal) {
+            // The system's proposal: the window goes to its place; its size is the core's call.
+            const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+            const Size frame = FrameSize(WindowDpi(hwnd_));
+            change.Proposed = Size{suggested.right - suggested.left - frame.Width, suggested.bottom - suggested.top - frame.Height};
+            SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        events_.NativeDensityChanged(change);
         return 0;
     }
     case WM_ACTIVATE:
@@ -182,8 +235,12 @@ LRESULT FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         events_.NativeCloseRequested();
         return 0;
     case WM_COMMAND:
-        if (lParam != 0 && HIWORD(wParam) == BN_CLICKED)
-            if (ControlWindow* control = ControlWindow::FromHandle(reinterpret_cast<HWND>(lParam))) control->Clicked();
+        // What the controls tell their parent: focus and clicks (no subclassing needed).
+        if (ControlWindow* control = lParam ? ControlWindow::FromHandle(reinterpret_cast<HWND>(lParam)) : nullptr) {
+            const WORD code = HIWORD(wParam);
+            if (control->IsButton() ? code == BN_SETFOCUS : code == EN_SETFOCUS) control->Focused();
+            if (control->IsButton() && code == BN_CLICKED) control->Clicked();
+        }
         return 0;
     case WM_ERASEBKGND: {
         RECT r{};

@@ -2,13 +2,9 @@
 
 #include <commctrl.h>
 #include "Text.h"
-#include "ui/core/Forms.h"
+#include "ui/core/Exception.h"
 
 namespace ui::win32 {
-
-void ReportException() noexcept {
-    if (Application) Application->HandleException(std::current_exception());
-}
 
 Platform::Platform() : instance_(GetModuleHandleW(nullptr)) {
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
@@ -67,11 +63,18 @@ std::string Platform::ExecutableTitle() {
     return Narrow(name);
 }
 
-int Platform::LauncherShowCommand() {
+// The one place where the launcher's show command is read: maximised and minimised without
+// activation are honoured; anything else, hiding included, shows a normal window.
+TShowState Platform::LauncherShowState() {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     GetStartupInfoW(&startup);
-    return (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWNORMAL;
+    if (!(startup.dwFlags & STARTF_USESHOWWINDOW)) return TShowState::Normal;
+    switch (startup.wShowWindow) {
+    case SW_SHOWMAXIMIZED: return TShowState::Maximized;
+    case SW_SHOWMINNOACTIVE: return TShowState::MinimizedNoActivate;
+    default: return TShowState::Normal;
+    }
 }
 
 namespace {
@@ -82,11 +85,7 @@ bool HandleTab(const MSG& msg) {
     if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
     ControlWindow* control = ControlWindow::FromHandle(msg.hwnd);
     if (!control || control->TakesTab()) return false;
-    try {
-        control->Form().TabPressed(GetKeyState(VK_SHIFT) < 0);
-    } catch (...) {
-        ReportException();
-    }
+    control->Form().TabPressed(GetKeyState(VK_SHIFT) < 0);
     return true;
 }
 }  // namespace

@@ -47,12 +47,13 @@ TThrowingForm* ThrowingForm = nullptr;
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    const ApplicationScope application(MakePlatform());
     try {
         Application->Initialize();
         Application->CreateForm(ThrowingForm);
         Application->Run();
-    } catch (const Exception& e) {
-        Application->ShowException(e);
+    } catch (...) {
+        Application->HandleException(std::current_exception());
     }
     return 0;
 }
