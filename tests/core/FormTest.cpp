@@ -170,6 +170,26 @@ TEST_F(MainForm, CreatedAtDoubleDensityEverythingIsDoubled) {
     }
 }
 
+// A setting changed after the windows exist reaches them at once; an unchanged one costs nothing.
+TEST_F(MainForm, SettingsChangedAtRunTimeReachTheNativeWindows) {
+    Create();
+    world().Log.clear();
+    Form1->Memo1->SetReadOnly(true);
+    Form1->Memo1->SetWordWrap(false);
+    Form1->Edit1->SetReadOnly(true);
+    Form1->Edit1->SetHideSelection(true);  // as it was
+    EXPECT_TRUE(window().Find("Memo1")->Params.ReadOnly);
+    EXPECT_FALSE(window().Find("Memo1")->Params.WordWrap);
+    EXPECT_TRUE(window().Find("Edit1")->Params.ReadOnly);
+    EXPECT_EQ(window().Find("Memo1")->Text_, "Memo1\n") << "the text is the control's own";
+    EXPECT_EQ(world().Log, (std::vector<std::string>{"Update Memo1", "Update Memo1", "Update Edit1"}));
+
+    Form1->SetColor(clWindow);
+    Form1->SetBorderStyle(TBorderStyle::bsDialog);
+    EXPECT_EQ(window().Params.Color, clWindow);
+    EXPECT_EQ(window().Params.BorderStyle, TBorderStyle::bsDialog);
+}
+
 TEST_F(MainForm, DensityChangeRescalesLayoutAndMargins) {
     Create();
     window().UserResize({754, 406});

@@ -1,5 +1,6 @@
-// Real key presses and clicks: Tab walks the form's tab order, and the edit selects its text
-// when the focus comes by keyboard but not by a click.
+// Real key presses and clicks: Tab walks the form's tab order, the edit selects its text
+// when the focus comes by keyboard but not by a click, and a text box hides its selection
+// while the focus is elsewhere.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -29,9 +30,10 @@ protected:
         int Inside = 0;
         int Frame = 0;
     };
-    Highlight Highlighted() {
+    Highlight Highlighted() { return Highlighted(app.Edit()); }
+    Highlight Highlighted(::Window control) {
         int width = 0, height = 0;
-        const auto pixels = Pixels(session.X(), app.Edit(), width, height);
+        const auto pixels = Pixels(session.X(), control, width, height);
         Highlight h;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
@@ -81,6 +83,22 @@ TEST_F(Input, EditSelectsAllWhenTabbedIntoButNotWhenClicked) {
     // before that paint, when the focus arrives.
     ASSERT_TRUE(WaitUntil([&] { return Highlighted().Frame > 0; }));
     EXPECT_EQ(Highlighted().Inside, 0);
+}
+
+// A text box shows its selection only while it has the focus; the selection itself stays, and
+// shows again when the focus comes back.
+TEST_F(Input, SelectionIsHiddenWhileTheMemoHasNoFocus) {
+    PressKey(session.X(), XK_End, /*shift=*/true);  // selects "Memo1"
+    ASSERT_TRUE(WaitUntil([&] { return Highlighted(app.Memo()).Inside > 20; })) << Highlighted(app.Memo()).Inside;
+
+    PressKey(session.X(), XK_Tab);
+    ASSERT_TRUE(app.WaitForFocus("Button1"));
+    EXPECT_TRUE(WaitUntil([&] { return Highlighted(app.Memo()).Inside == 0; }))
+        << Highlighted(app.Memo()).Inside << " pixels of a selection shown without the focus";
+
+    PressKey(session.X(), XK_Tab, /*shift=*/true);
+    ASSERT_TRUE(app.WaitForFocus("Memo1"));
+    EXPECT_TRUE(WaitUntil([&] { return Highlighted(app.Memo()).Inside > 20; })) << "the selection did not come back";
 }
 
 }  // namespace

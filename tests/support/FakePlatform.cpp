@@ -43,6 +43,16 @@ void NativeControl::UserFocus(ui::FocusSource source) {
     Guarded(Events, [&] { Events.NativeFocused(source); });
 }
 
+void NativeControl::Update(const ui::ControlSpec& params) {
+    W.Log.push_back("Update " + Params.Name);
+    const ui::ControlSpec created = Params;
+    Params = params;
+    Params.Kind = created.Kind;
+    Params.Name = created.Name;
+    Params.Text = created.Text;
+    Params.Bounds = created.Bounds;
+}
+
 void NativeControl::UserClick() {
     Guarded(Events, [&] { Events.NativeClicked(); });
 }

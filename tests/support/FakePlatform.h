@@ -42,6 +42,7 @@ struct NativeControl : ui::INativeControl {
     std::string Text() const override { return Text_; }
     void Focus() override;
     void SelectAll() override { AllSelected = true; }
+    void Update(const ui::ControlSpec& params) override;
     void UserClick();
     // The user (or the window system) puts the focus here, in the way `source` says.
     void UserFocus(ui::FocusSource source);
@@ -60,6 +61,11 @@ struct NativeForm : ui::INativeForm {
     ~NativeForm() override;
     std::unique_ptr<ui::INativeControl> CreateControl(const ui::ControlSpec& params, ui::IControlEvents& events) override;
     void SetCaption(std::string_view c) override { Params.Caption = std::string(c); }
+    void SetColor(ui::TColor color) override { Params.Color = color; }
+    void SetBorder(ui::TBorderStyle style, ui::TBorderIcons icons) override {
+        Params.BorderStyle = style;
+        Params.BorderIcons = icons;
+    }
     ui::Size ClientSize() const override { return Client; }
     void SetClientSize(ui::Size s) override;
     int PixelsPerInch() const override { return Density; }

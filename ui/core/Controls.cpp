@@ -166,12 +166,12 @@ ControlSpec TMemo::MakeSpec() const {
     ControlSpec params = TControl::MakeSpec();
     params.Kind = ControlKind::Memo;
     params.Text = JoinLines(lines_);
-    params.WordWrap = WordWrap;
-    params.WantReturns = WantReturns;
-    params.WantTabs = WantTabs;
-    params.ReadOnly = ReadOnly;
-    params.HideSelection = HideSelection;
-    params.ScrollBars = ScrollBars;
+    params.WordWrap = wordWrap_;
+    params.WantReturns = wantReturns_;
+    params.WantTabs = wantTabs_;
+    params.ReadOnly = readOnly_;
+    params.HideSelection = hideSelection_;
+    params.ScrollBars = scrollBars_;
     return params;
 }
 
@@ -209,8 +209,8 @@ ControlSpec TEdit::MakeSpec() const {
     ControlSpec params = TControl::MakeSpec();
     params.Kind = ControlKind::Edit;
     params.Text = text_;
-    params.ReadOnly = ReadOnly;
-    params.HideSelection = HideSelection;
+    params.ReadOnly = readOnly_;
+    params.HideSelection = hideSelection_;
     return params;
 }
 

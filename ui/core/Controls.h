@@ -46,9 +46,9 @@ public:
     std::int32_t TabOrder() const { return tabOrder_; }
     void SetTabOrder(std::int32_t v) { tabOrder_ = v; }
     bool TabStop() const { return tabStop_; }
-    void SetTabStop(bool v) { tabStop_ = v; }
+    void SetTabStop(bool v) { Change(tabStop_, v); }
     TColor Color() const { return color_; }
-    void SetColor(TColor v) { color_ = v; }
+    void SetColor(TColor v) { Change(color_, v); }
 
     bool HandleAllocated() const { return native_ != nullptr; }
     INativeControl* Native() const { return native_.get(); }
@@ -71,6 +71,13 @@ public:
 
 protected:
     virtual ControlSpec MakeSpec() const;
+    // Stores a setting and, once the native control exists, hands it the settings anew.
+    template <class T>
+    void Change(T& setting, T value) {
+        if (setting == value) return;
+        setting = value;
+        if (native_) native_->Update(MakeSpec());
+    }
     virtual void Click() {}
     // The focus has come to the control, in the way `source` says.
     virtual void FocusEntered(FocusSource /*source*/) {}
@@ -114,18 +121,30 @@ public:
     void SetLines(std::vector<std::string> lines);
     std::string Text() const;
 
-    bool WordWrap = true;
-    bool WantReturns = true;
-    bool WantTabs = false;
-    bool ReadOnly = false;
-    bool HideSelection = true;
-    TScrollStyle ScrollBars = TScrollStyle::ssNone;
+    bool WordWrap() const { return wordWrap_; }
+    void SetWordWrap(bool v) { Change(wordWrap_, v); }
+    bool WantReturns() const { return wantReturns_; }
+    void SetWantReturns(bool v) { Change(wantReturns_, v); }
+    bool WantTabs() const { return wantTabs_; }
+    void SetWantTabs(bool v) { Change(wantTabs_, v); }
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool v) { Change(readOnly_, v); }
+    bool HideSelection() const { return hideSelection_; }
+    void SetHideSelection(bool v) { Change(hideSelection_, v); }
+    TScrollStyle ScrollBars() const { return scrollBars_; }
+    void SetScrollBars(TScrollStyle v) { Change(scrollBars_, v); }
 
 protected:
     ControlSpec MakeSpec() const override;
 
 private:
     std::vector<std::string> lines_;
+    bool wordWrap_ = true;
+    bool wantReturns_ = true;
+    bool wantTabs_ = false;
+    bool readOnly_ = false;
+    bool hideSelection_ = true;
+    TScrollStyle scrollBars_ = TScrollStyle::ssNone;
 };
 
 class TEdit : public TControl {
@@ -141,9 +160,10 @@ public:
     bool AutoSelect() const { return autoSelect_; }
     void SetAutoSelect(bool v) { autoSelect_ = v; }
     void AdjustToFont(std::int32_t textHeight, int ppi) override;
-
-    bool ReadOnly = false;
-    bool HideSelection = true;
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool v) { Change(readOnly_, v); }
+    bool HideSelection() const { return hideSelection_; }
+    void SetHideSelection(bool v) { Change(hideSelection_, v); }
 
 protected:
     ControlSpec MakeSpec() const override;
@@ -153,6 +173,8 @@ private:
     std::string text_;
     bool autoSize_ = true;
     bool autoSelect_ = true;
+    bool readOnly_ = false;
+    bool hideSelection_ = true;
 };
 
 class TButton : public TControl {

@@ -73,7 +73,7 @@ public:
             .Property("ClientWidth", [form](TComponent& t, const TValue& v, TComponent&) { form(t).SetClientWidth(NonNegative(v)); })
             .Property("ClientHeight", [form](TComponent& t, const TValue& v, TComponent&) { form(t).SetClientHeight(NonNegative(v)); })
             .Property("Color", [form](TComponent& t, const TValue& v, TComponent&) {
-                form(t).Color = IdentOrInteger(v, ColorNames, std::size(ColorNames), "colour");
+                form(t).SetColor(IdentOrInteger(v, ColorNames, std::size(ColorNames), "colour"));
             })
             .Property("Font.Charset", [form](TComponent& t, const TValue& v, TComponent&) {
                 form(t).font_.Charset = IdentOrInteger(v, CharsetNames, std::size(CharsetNames), "character set");
@@ -126,6 +126,21 @@ void TForm::SetCaption(std::string caption) {
     if (native_) native_->SetCaption(caption_);
 }
 
+void TForm::SetColor(TColor color) {
+    color_ = color;
+    if (native_) native_->SetColor(color_);
+}
+
+void TForm::SetBorderStyle(TBorderStyle style) {
+    borderStyle_ = style;
+    if (native_) native_->SetBorder(borderStyle_, borderIcons_);
+}
+
+void TForm::SetBorderIcons(TBorderIcons icons) {
+    borderIcons_ = icons;
+    if (native_) native_->SetBorder(borderStyle_, borderIcons_);
+}
+
 void TForm::SetClientSize(Size size) {
     client_ = size;
     if (native_) native_->SetClientSize(size);
@@ -168,9 +183,9 @@ void TForm::CreateHandle() {
     params.ClassName = ClassName();
     params.Caption = caption_;
     params.ClientSize = client_;
-    params.Color = Color;
-    params.BorderStyle = BorderStyle;
-    params.BorderIcons = BorderIcons;
+    params.Color = color_;
+    params.BorderStyle = borderStyle_;
+    params.BorderIcons = borderIcons_;
     params.Position = Position;
     params.Font = font_;
     if (const TApplication* app = OwningApplication()) params.OwnsTaskbarButton = app->MainFormOnTaskBar;

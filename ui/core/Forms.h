@@ -46,10 +46,14 @@ public:
     // Moves the focus to the next (or previous) control in tab order that is a tab stop.
     void SelectNext(bool forward);
 
-    // Platform defaults the description does not store; the binding reads them.
-    TColor Color = clBtnFace;
-    TBorderStyle BorderStyle = TBorderStyle::bsSizeable;
-    TBorderIcons BorderIcons;
+    TColor Color() const { return color_; }
+    void SetColor(TColor color);
+    TBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TBorderStyle style);
+    const TBorderIcons& BorderIcons() const { return borderIcons_; }
+    void SetBorderIcons(TBorderIcons icons);
+
+    // Platform defaults the description does not store, read when the window is made.
     TPosition Position = TPosition::poDefaultPosOnly;
     TWindowState WindowState = TWindowState::wsNormal;
     bool Scaled = true;
@@ -116,6 +120,9 @@ private:
     void NativeException(std::exception_ptr error) noexcept override { ReportException(error); }
 
     std::string caption_;
+    TColor color_ = clBtnFace;
+    TBorderStyle borderStyle_ = TBorderStyle::bsSizeable;
+    TBorderIcons borderIcons_;
     Size client_{0, 0};
     FontSpec font_;
     int pixelsPerInch_ = DesignPixelsPerInch;

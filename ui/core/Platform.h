@@ -27,6 +27,7 @@ struct TBorderIcons {
     bool Minimize = true;
     bool Maximize = true;
     bool Help = false;
+    friend bool operator==(const TBorderIcons&, const TBorderIcons&) = default;
 };
 
 // How a form's window is first shown. A binding maps what its launcher asked for onto these.
@@ -140,6 +141,9 @@ public:
     virtual void Focus() = 0;
     // Selects the whole text of a text box; nothing for other controls.
     virtual void SelectAll() = 0;
+    // Takes the settings of `params` that can change after creation: everything but the kind,
+    // the name, the text and the bounds.
+    virtual void Update(const ControlSpec& params) = 0;
 };
 
 class INativeForm {
@@ -152,6 +156,9 @@ public:
     virtual ~INativeForm() = default;
     virtual std::unique_ptr<INativeControl> CreateControl(const ControlSpec& params, IControlEvents& events) = 0;
     virtual void SetCaption(std::string_view caption) = 0;
+    virtual void SetColor(TColor color) = 0;
+    // The frame and its buttons; the client area keeps its size.
+    virtual void SetBorder(TBorderStyle style, TBorderIcons icons) = 0;
     virtual Size ClientSize() const = 0;
     // Sizes the client area of the window's normal placement: at once for a normal window,
     // on restoring for a minimised or maximised one.

@@ -66,6 +66,8 @@ public:
 
     std::unique_ptr<INativeControl> CreateControl(const ControlSpec& params, IControlEvents& events) override;
     void SetCaption(std::string_view caption) override;
+    void SetColor(TColor color) override;
+    void SetBorder(TBorderStyle style, TBorderIcons icons) override;
     Size ClientSize() const override;
     void SetClientSize(Size client) override;
     int PixelsPerInch() const override;
@@ -100,6 +102,7 @@ public:
     std::string Text() const override;
     void Focus() override;
     void SelectAll() override;
+    void Update(const ControlSpec& params) override;
 
     QWidget* Widget() const { return widget_; }
 

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 #include <limits>
 
@@ -16,6 +17,20 @@ Q_LOGGING_CATEGORY(lcFocus, "anchorform.focus", QtWarningMsg)
 namespace ui::qt {
 
 namespace {
+
+// A text box whose selection is hidden while it has no focus, as Windows' are unless told
+// otherwise: the selection is drawn in the colours of unselected text whenever the palette's
+// inactive colours are in use (the focus elsewhere, or the window inactive).
+void HideSelectionWithoutFocus(QWidget& box, bool hide) {
+    QPalette palette = box.palette();
+    const QPalette standard = box.style()->standardPalette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                     hide ? palette.color(QPalette::Inactive, QPalette::Base) : standard.color(QPalette::Inactive, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     hide ? palette.color(QPalette::Inactive, QPalette::Text)
+                          : standard.color(QPalette::Inactive, QPalette::HighlightedText));
+    box.setPalette(palette);
+}
 
 FocusSource SourceOf(Qt::FocusReason reason) {
     switch (reason) {
@@ -56,9 +71,13 @@ private:
 
 class Memo final : public Reporting<QPlainTextEdit> {
 public:
-    Memo(const ControlSpec& params, IControlEvents& events, QWidget* parent)
-        : Reporting(params, events, parent), wantReturns_(params.WantReturns) {
+    Memo(const ControlSpec& params, IControlEvents& events, QWidget* parent) : Reporting(params, events, parent) {
         setPlainText(QString::fromStdString(params.Text));
+        Update(params);
+    }
+
+    void Update(const ControlSpec& params) {
+        wantReturns_ = params.WantReturns;
         setLineWrapMode(params.WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
         const bool vertical = params.ScrollBars == TScrollStyle::ssVertical || params.ScrollBars == TScrollStyle::ssBoth;
         const bool horizontal = params.ScrollBars == TScrollStyle::ssHorizontal || params.ScrollBars == TScrollStyle::ssBoth;
@@ -67,7 +86,8 @@ public:
         // Without WantTabs, Tab moves the focus on through the form instead of being typed.
         setTabChangesFocus(!params.WantTabs);
         setReadOnly(params.ReadOnly);
-        if (params.BorderStyle == TBorderStyle::bsNone) setFrameShape(QFrame::NoFrame);
+        setFrameShape(params.BorderStyle == TBorderStyle::bsNone ? QFrame::NoFrame : QFrame::StyledPanel);
+        HideSelectionWithoutFocus(*this, params.HideSelection);
     }
 
 protected:
@@ -82,18 +102,23 @@ protected:
     }
 
 private:
-    bool wantReturns_;
+    bool wantReturns_ = true;
 };
 
 class Edit final : public Reporting<QLineEdit> {
 public:
     Edit(const ControlSpec& params, IControlEvents& events, QWidget* parent) : Reporting(params, events, parent) {
         setText(QString::fromStdString(params.Text));
+        Update(params);
+        setCursorPosition(0);
+    }
+
+    void Update(const ControlSpec& params) {
         // 0 means no limit; Qt's default would be 32767 characters.
         setMaxLength(params.MaxLength > 0 ? params.MaxLength : std::numeric_limits<int>::max());
         setReadOnly(params.ReadOnly);
         setFrame(params.BorderStyle != TBorderStyle::bsNone);
-        setCursorPosition(0);
+        HideSelectionWithoutFocus(*this, params.HideSelection);
     }
 };
 
@@ -104,9 +129,11 @@ public:
         // Enter in the form's other controls must not press a button the form did not make its
         // default; Qt would make every push button in a dialog a candidate.
         setAutoDefault(false);
-        setDefault(params.Default);
+        Update(params);
         QObject::connect(this, &QPushButton::clicked, this, [this] { Guarded(events_, [this] { events_.NativeClicked(); }); });
     }
+
+    void Update(const ControlSpec& params) { setDefault(params.Default); }
 };
 
 QWidget* Make(const ControlSpec& params, IControlEvents& events, QWidget* parent) {
@@ -153,6 +180,17 @@ std::string ControlWidget::Text() const {
 
 void ControlWidget::Focus() {
     if (widget_) widget_->setFocus(Qt::OtherFocusReason);
+}
+
+void ControlWidget::Update(const ControlSpec& params) {
+    if (!widget_) return;
+    widget_->setFocusPolicy(params.TabStop ? Qt::StrongFocus : Qt::ClickFocus);
+    if (params.Kind != ControlKind::Button) SetBackground(*widget_, QPalette::Base, params.Color);
+    switch (kind_) {
+    case ControlKind::Memo: static_cast<Memo*>(widget_.data())->Update(params); break;
+    case ControlKind::Edit: static_cast<Edit*>(widget_.data())->Update(params); break;
+    case ControlKind::Button: static_cast<Button*>(widget_.data())->Update(params); break;
+    }
 }
 
 void ControlWidget::SelectAll() {

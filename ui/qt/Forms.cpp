@@ -134,6 +134,18 @@ void FormWindow::SetCaption(std::string_view caption) {
     widget_->setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
 }
 
+void FormWindow::SetColor(TColor color) { SetBackground(*widget_, QPalette::Window, color); }
+
+void FormWindow::SetBorder(TBorderStyle style, TBorderIcons icons) {
+    FormWindowSpec params;
+    params.BorderStyle = style;
+    params.BorderIcons = icons;
+    // Qt hides a window whose flags change; it comes back as it was.
+    const bool visible = widget_->isVisible();
+    widget_->setWindowFlags(FlagsFor(params));
+    if (visible) widget_->show();
+}
+
 Size FormWindow::ClientSize() const { return {widget_->width(), widget_->height()}; }
 
 void FormWindow::SetClientSize(Size client) { widget_->ResizeNormal({std::max(0, client.Width), std::max(0, client.Height)}); }

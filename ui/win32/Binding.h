@@ -27,6 +27,7 @@ public:
     std::string Text() const override;
     void Focus() override;
     void SelectAll() override;
+    void Update(const ControlSpec& params) override;
 
     HWND Handle() const { return window_.get(); }
     FormWindow& Form() const { return form_; }
@@ -41,10 +42,13 @@ public:
     static ControlWindow* FromHandle(HWND window);
 
 private:
+    UniqueWindow Make(const ControlSpec& params, int id);
+
     FormWindow& form_;
     IControlEvents& events_;
     ControlKind kind_;
     bool wantTabs_;
+    bool wordWrap_;
     UniqueWindow window_;
 };
 
@@ -59,6 +63,8 @@ public:
 
     std::unique_ptr<INativeControl> CreateControl(const ControlSpec& params, IControlEvents& events) override;
     void SetCaption(std::string_view caption) override;
+    void SetColor(TColor color) override;
+    void SetBorder(TBorderStyle style, TBorderIcons icons) override;
     Size ClientSize() const override;
     void SetClientSize(Size client) override;
     int PixelsPerInch() const override;
@@ -77,6 +83,7 @@ public:
 
 private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void TakeColor(TColor color);
     // What the frame adds to a client size at a density.
     Size FrameSize(int dpi) const;
     // The client size of the window's normal placement, whatever its state, for a frame

@@ -43,20 +43,60 @@ DWORD ExStyleFor(const ControlSpec& params) {
 }  // namespace
 
 ControlWindow::ControlWindow(FormWindow& form, const ControlSpec& params, IControlEvents& events, int id)
-    : form_(form), events_(events), kind_(params.Kind), wantTabs_(params.WantTabs) {
+    : form_(form), events_(events), kind_(params.Kind), wantTabs_(params.WantTabs), wordWrap_(params.WordWrap) {
+    window_ = Make(params, id);
+}
+
+UniqueWindow ControlWindow::Make(const ControlSpec& params, int id) {
     const std::wstring text = Widen(ToWindowsLineBreaks(params.Text));
     const wchar_t* windowClass = params.Kind == ControlKind::Button ? L"BUTTON" : L"EDIT";
     HWND hwnd = CreateWindowExW(ExStyleFor(params), windowClass, text.c_str(), StyleFor(params), params.Bounds.Left,
                                 params.Bounds.Top, params.Bounds.Width, params.Bounds.Height,
-                                form.Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(form.Handle(), GWLP_HINSTANCE)), nullptr);
+                                form_.Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(form_.Handle(), GWLP_HINSTANCE)), nullptr);
     if (!hwnd) throw Exception("Cannot create the control " + params.Name + " (error " + std::to_string(GetLastError()) + ")");
-    window_.reset(hwnd);
+    UniqueWindow window(hwnd);
     SetPropW(hwnd, ControlProperty, this);
-    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(form.Font()), FALSE);
+    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(form_.Font()), FALSE);
     if (params.Kind != ControlKind::Button)
         // 0 lifts the system's default limit of 32767 characters.
         SendMessageW(hwnd, EM_SETLIMITTEXT, static_cast<WPARAM>(params.MaxLength), 0);
+    return window;
+}
+
+void ControlWindow::Update(const ControlSpec& params) {
+    HWND hwnd = window_.get();
+    wantTabs_ = params.WantTabs;
+    if (kind_ == ControlKind::Memo && params.WordWrap != wordWrap_) {
+        // A multi-line EDIT wraps or not from its creation on: make it anew in its place.
+        wordWrap_ = params.WordWrap;
+        ControlSpec again = params;
+        again.Text = Text();
+        RECT r{};
+        GetWindowRect(hwnd, &r);
+        MapWindowPoints(nullptr, form_.Handle(), reinterpret_cast<POINT*>(&r), 2);
+        again.Bounds = {r.left, r.top, r.right - r.left, r.bottom - r.top};
+        const bool focused = GetFocus() == hwnd;
+        UniqueWindow fresh = Make(again, GetDlgCtrlID(hwnd));
+        SetWindowPos(fresh.get(), hwnd, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);  // same z-order place
+        RemovePropW(hwnd, ControlProperty);
+        window_ = std::move(fresh);
+        if (focused) SetFocus(window_.get());
+        return;
+    }
+    if (kind_ == ControlKind::Button) {
+        SendMessageW(hwnd, BM_SETSTYLE, StyleFor(params) & 0xFFFF, TRUE);
+    } else {
+        SendMessageW(hwnd, EM_SETREADONLY, params.ReadOnly, 0);
+        // The other style bits the EDIT reads as it goes; scroll bars show or hide on request.
+        constexpr DWORD live = ES_WANTRETURN | ES_NOHIDESEL;
+        const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+        SetWindowLongPtrW(hwnd, GWL_STYLE, static_cast<LONG_PTR>((style & ~live) | (StyleFor(params) & live)));
+        ShowScrollBar(hwnd, SB_VERT, params.ScrollBars == TScrollStyle::ssVertical || params.ScrollBars == TScrollStyle::ssBoth);
+        ShowScrollBar(hwnd, SB_HORZ, params.ScrollBars == TScrollStyle::ssHorizontal || params.ScrollBars == TScrollStyle::ssBoth);
+    }
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+    SetWindowLongPtrW(hwnd, GWL_STYLE, static_cast<LONG_PTR>(params.TabStop ? style | WS_TABSTOP : style & ~DWORD{WS_TABSTOP}));
 }
 
 ControlWindow::~ControlWindow() {

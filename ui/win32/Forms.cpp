@@ -47,12 +47,7 @@ UniqueFont MakeFont(const FontSpec& font) {
 
 FormWindow::FormWindow(Platform& platform, const FormWindowSpec& params, IFormEvents& events)
     : events_(events), style_(StyleFor(params)), exStyle_(ExStyleFor(params)) {
-    if (const ColorParts color = Decode(params.Color); color.System) {
-        background_ = GetSysColorBrush(color.SystemIndex);
-    } else {
-        ownBackground_.reset(CreateSolidBrush(RGB(color.Red, color.Green, color.Blue)));
-        background_ = ownBackground_.get();
-    }
+    TakeColor(params.Color);
     font_ = MakeFont(params.Font);
 
     // The system picks the place; the size is the one that gives the wanted client area.
@@ -82,6 +77,39 @@ std::unique_ptr<INativeControl> FormWindow::CreateControl(const ControlSpec& par
 void FormWindow::Forget(ControlWindow& control) { std::erase(controls_, &control); }
 
 void FormWindow::SetCaption(std::string_view caption) { SetWindowTextW(hwnd_, Widen(caption).c_str()); }
+
+void FormWindow::TakeColor(TColor color) {
+    if (const ColorParts parts = Decode(color); parts.System) {
+        background_ = GetSysColorBrush(parts.SystemIndex);
+        ownBackground_.reset();
+    } else {
+        UniqueBrush brush(CreateSolidBrush(RGB(parts.Red, parts.Green, parts.Blue)));
+        background_ = brush.get();
+        ownBackground_ = std::move(brush);
+    }
+}
+
+void FormWindow::SetColor(TColor color) {
+    TakeColor(color);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void FormWindow::SetBorder(TBorderStyle style, TBorderIcons icons) {
+    const Size client = ClientSize();
+    FormWindowSpec params;
+    params.BorderStyle = style;
+    params.BorderIcons = icons;
+    params.OwnsTaskbarButton = (exStyle_ & WS_EX_APPWINDOW) != 0;
+    const auto current = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
+    // Keep what the window system manages itself: visibility, minimised, maximised.
+    constexpr DWORD stateBits = WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE | WS_DISABLED;
+    style_ = StyleFor(params);
+    exStyle_ = ExStyleFor(params);
+    SetWindowLongPtrW(hwnd_, GWL_STYLE, static_cast<LONG_PTR>(style_ | (current & stateBits)));
+    SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, static_cast<LONG_PTR>(exStyle_));
+    SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    SetClientSize(client);
+}
 
 Size FormWindow::ClientSize() const {
     RECT r{};
