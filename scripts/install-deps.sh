@@ -14,6 +14,8 @@ packages=(
   xvfb xauth x11-utils imagemagick                 # virtual display and screenshots
   qt6-base-dev qt6-qpa-plugins python3             # the Linux program on Qt (icons drawn by a script)
   openbox xsettingsd xdotool libx11-dev libxtst-dev # its tests: window manager, settings daemon, real input
+  nsis dpkg-dev file                               # packaging: the Windows installer, the Debian package's Depends
+  lintian desktop-file-utils appstream             # checks of the Debian package and its declarations
 )
 
 missing=()

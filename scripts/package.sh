@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Makes what users download, into dist/: from the windows preset the portable zip and the
+# installer, from the linux preset the Debian package. Builds both presets first, installing
+# whatever Debian packages are missing.
+#
+#   scripts/package.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+scripts/install-deps.sh
+
+version=$(sed -n 's/^project(AnchorForm VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+expected=("AnchorForm-$version-win64.zip" "AnchorForm-$version-win64-setup.exe" "anchorform_${version}_amd64.deb")
+
+rm -rf dist
+mkdir -p dist
+for preset in windows linux; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+  packages=$root/build/$preset/packages
+  rm -rf "$packages"
+  (cd "build/$preset" && cpack --config CPackConfig.cmake -B "$packages")
+  find "$packages" -maxdepth 1 -type f \( -name '*.zip' -o -name '*.exe' -o -name '*.deb' \) -exec cp {} dist/ \;
+done
+
+for artefact in "${expected[@]}"; do
+  [[ -f dist/$artefact ]] || { echo "package: dist/$artefact is missing" >&2; exit 1; }
+done
+echo "package: made in $root/dist:"
+ls -l dist

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Makes a build tree's artefacts with CPack into OUT_DIR, as scripts/package.sh does, and
+# unpacks them as a user would: the zip into OUT_DIR/zip, the Debian package into OUT_DIR/root.
+#
+#   make-packages.sh BUILD_DIR OUT_DIR
+set -euo pipefail
+build=$1
+out=$2
+
+rm -rf "$out"
+mkdir -p "$out"
+(cd "$build" && timeout -k 10 800 cpack --config CPackConfig.cmake -B "$out")
+shopt -s nullglob
+for zip in "$out"/*.zip; do
+  mkdir -p "$out/zip"
+  (cd "$out/zip" && cmake -E tar xf "$zip")
+done
+for deb in "$out"/*.deb; do
+  dpkg-deb -x "$deb" "$out/root"
+done
+ls -l "$out"
