@@ -98,7 +98,9 @@ void ListRegistry(HKEY root, const std::wstring& path, REGSAM view, std::set<std
 // ---- what is on the system ----
 
 // What an installer may leave behind: files and folders where programs and installers put
-// them, and the keys and values of the software hives, in both registry views.
+// them, and the keys and values of the software hives, in both registry views. Folders that
+// lead out of the prefix (Wine links some of the user's folders to the build machine's home)
+// are not the prefix's and are not walked.
 struct Snapshot {
     std::set<std::wstring> Entries;
 
@@ -106,14 +108,23 @@ struct Snapshot {
         Snapshot s;
         const fs::path places[] = {KnownFolder(FOLDERID_ProgramFiles), KnownFolder(FOLDERID_ProgramFilesX86),
                                    KnownFolder(FOLDERID_ProgramData), KnownFolder(FOLDERID_RoamingAppData),
-                                   KnownFolder(FOLDERID_LocalAppData), KnownFolder(FOLDERID_Desktop),
-                                   KnownFolder(FOLDERID_PublicDesktop)};
+                                   KnownFolder(FOLDERID_LocalAppData), KnownFolder(FOLDERID_PublicDesktop)};
+        const fs::path outside[] = {KnownFolder(FOLDERID_Templates)};
         for (const fs::path& place : places) {
             std::error_code error;
             for (fs::recursive_directory_iterator it(place, fs::directory_options::skip_permission_denied, error), end;
-                 !error && it != end; it.increment(error))
+                 !error && it != end; it.increment(error)) {
                 s.Entries.insert(L"file " + it->path().wstring());
+                const DWORD attributes = GetFileAttributesW(it->path().c_str());
+                if ((attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) ||
+                    std::find(std::begin(outside), std::end(outside), it->path()) != std::end(outside))
+                    it.disable_recursion_pending();
+            }
         }
+        // The user's desktop may be the build machine's: only what lies on it.
+        std::error_code error;
+        for (fs::directory_iterator it(KnownFolder(FOLDERID_Desktop), error), end; !error && it != end; it.increment(error))
+            s.Entries.insert(L"file " + it->path().wstring());
         std::set<std::wstring> keys;
         ListRegistry(HKEY_LOCAL_MACHINE, L"Software", KEY_WOW64_64KEY, keys);
         ListRegistry(HKEY_LOCAL_MACHINE, L"Software", KEY_WOW64_32KEY, keys);
@@ -261,6 +272,13 @@ TEST_F(WindowsInstaller, SilentInstallPutsTheProgramTheShortcutAndTheUninstallEn
     const auto kilobytes = static_cast<long long>(BytesUnder(dir) / 1024);
     EXPECT_GT(kilobytes, 0);
     EXPECT_LE(std::abs(static_cast<long long>(*estimated) - kilobytes), 4) << "estimated " << *estimated << " KB, on disk " << kilobytes << " KB";
+
+    // What the uninstaller must take away, as the snapshot that checks it sees it.
+    const std::vector<std::wstring> added = Snapshot::Take().AddedSince(before);
+    for (const std::wstring& expected : {L"file " + (dir / L"AnchorForm.exe").wstring(), L"file " + link.wstring(),
+                                         L"key Software\\" + std::wstring(kVendor) + L"\\AnchorForm",
+                                         L"key " + std::wstring(kUninstallKey) + L":EstimatedSize"})
+        EXPECT_NE(std::find(added.begin(), added.end(), expected), added.end()) << Narrow(expected) << " not among:" << Describe(added);
 }
 
 TEST_F(WindowsInstaller, InstalledProgramStartsWithTheDesignLayout) {

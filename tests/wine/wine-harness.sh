@@ -48,8 +48,9 @@ prefix_root=$(cd "$prefix_root" && pwd)
 export WINEPREFIX="$prefix_root/dpi$dpi"
 export WINEARCH=win64
 export WINEDEBUG=${ANCHORFORM_WINEDEBUG:--all}  # e.g. +font while looking into a failure
-# No Mono or Gecko: nothing here needs them, and their installers would wait for a click.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko: nothing here needs them, and their installers would wait for a click. No
+# menu builder: a shortcut made in a test's prefix stays there, out of the build machine's menus.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset WAYLAND_DISPLAY
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/wine-harness.XXXXXX") || fail "no temporary directory"
