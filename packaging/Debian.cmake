@@ -1,6 +1,8 @@
 # The Linux artefact: anchorform_<version>_amd64.deb, from the Linux program's install rules
 # (linux/) with what Debian asks of a package besides: the copyright file and the changelog.
 
+include(GNUInstallDirs)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_NAME anchorform)
@@ -8,6 +10,14 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(ANCHORFORM_PACKAGE_MAINTAINER "The AnchorForm developers <maintainers@anchorform.org>"
   CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${ANCHORFORM_PACKAGE_MAINTAINER})
+# Debian's style: a synopsis without an article, the long description in lines that fit.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "window whose text area follows every change of its size")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "AnchorForm opens one window with a multi-line text box, a single-line text
+box and a button. The text area is anchored to all four sides of the window
+and the other two to its top-right corner: as the window is resized,
+maximised or restored, the text area grows and shrinks with it while the
+others keep their size and their distance from the right edge. The layout
+scales with the screen's density.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

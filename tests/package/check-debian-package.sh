@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Checks of the Debian package, one aspect per call:
-#   lintian       Debian's own checks: no error, no warning that the package does not
-#                 override with its reason (usr/share/lintian/overrides/anchorform)
+#   lintian       Debian's own checks: no error and no warning (its notes are shown)
 #   declarations  the desktop entry, the AppStream metainfo and the icons it names
 #   depends       Depends names Qt's libraries and the package of the X11 platform plugin
 #                 Qt loads at run time; Recommends the Wayland plugin and the fonts
@@ -20,7 +19,7 @@ trap 'rm -rf "$work"' EXIT
 
 case "$aspect" in
   lintian)
-    timeout -k 10 500 lintian --fail-on error,warning --display-info --info "$deb" || fail "lintian"
+    timeout -k 10 500 lintian --fail-on error,warning --display-info "$deb" || fail "lintian"
     ;;
   declarations)
     dpkg-deb -x "$deb" "$work" || exit 1

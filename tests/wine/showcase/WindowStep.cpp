@@ -2,7 +2,10 @@
 // each. The shell started the program through Wine and knows only its Unix process, so the
 // window is found by its class, the only one of its kind in that Wine prefix.
 //
-//   window-step wait | size WIDTH HEIGHT | maximize | restore | close
+//   window-step wait | size WIDTH HEIGHT | maximize | restore | close | bounds
+//
+// bounds prints the window's outer rectangle on the screen, "LEFT TOP WIDTH HEIGHT", for
+// cropping a screenshot to it.
 #include <windows.h>
 
 #include <cstdio>
@@ -54,8 +57,13 @@ int main(int argc, char** argv) {
         } else if (step == "close") {
             RequestClose(form);
             return 0;
+        } else if (step == "bounds") {
+            Repaint(form);
+            const Bounds outer = WindowBounds(form);
+            std::printf("%ld %ld %ld %ld\n", outer.Left, outer.Top, outer.Width, outer.Height);
+            return 0;
         } else {
-            return Fail("usage: window-step wait | size WIDTH HEIGHT | maximize | restore | close");
+            return Fail("usage: window-step wait | size WIDTH HEIGHT | maximize | restore | close | bounds");
         }
         Repaint(form);
         const Extent client = ClientSize(form);

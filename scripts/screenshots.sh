@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Redraws the README's pictures, docs/screenshots/{windows,linux}-{1x,2x}.png: each program's
+# window as designed, cropped to the window with its frame, on a screen of 96 pixels per inch
+# (1x) and of 192 (2x). Windows: AnchorForm.exe under Wine, in the test prefixes (Wine's
+# fonts, Japanese linked for the caption). Linux: the Qt program on Xvfb with openbox.
+# Everything it starts, it stops by process id.
+#
+#   scripts/screenshots.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+out=$root/docs/screenshots
+
+# ---- inside wine-harness.sh --host: DISPLAY and WINEPREFIX are set ----
+if [[ ${1:-} == --wine-shot ]]; then
+  exe=$2 step=$3 file=$4
+  wine "$exe" &
+  program=$!
+  trap 'kill "$program" 2>/dev/null || true' EXIT
+  wine "$step" wait >/dev/null
+  read -r left top width height < <(wine "$step" bounds | tr -d '\r')
+  import -display "$DISPLAY" -window root -crop "${width}x${height}+${left}+${top}" +repage "$file"
+  wine "$step" close
+  for _ in $(seq 200); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+  exit 0
+fi
+
+scripts/install-deps.sh
+mkdir -p "$out"
+
+cmake --preset windows >/dev/null
+cmake --build --preset windows --target AnchorForm window_step
+windows=$root/build/windows
+for scale in 1 2; do
+  tests/wine/wine-harness.sh --prefix-root "$windows/wine-prefixes" --dpi $((96 * scale)) --timeout 300 --host -- \
+    "$0" --wine-shot "$windows/app/AnchorForm.exe" "$windows/tests/wine/window-step.exe" "$out/windows-${scale}x.png"
+  echo "screenshots: $out/windows-${scale}x.png"
+done
+
+cmake --preset linux >/dev/null
+cmake --build --preset linux --target AnchorForm
+program=$root/build/linux/bin/AnchorForm
+work=$(mktemp -d "${TMPDIR:-/tmp}/screenshots.XXXXXX")
+pids=()
+stop() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "${pids[i]}" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "${pids[i]}" 2>/dev/null || true
+  done
+  pids=()
+}
+trap 'stop; rm -rf "$work"' EXIT
+for scale in 1 2; do
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  pids+=($!)
+  for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+  export DISPLAY=":$(head -n1 "$work/display")"
+  echo "Xft.dpi: $((96 * scale))" | xrdb -merge
+  openbox >/dev/null 2>&1 &
+  pids+=($!)
+  sleep 1
+  "$program" &
+  pids+=($!)
+  window=$(timeout 60 xdotool search --sync --onlyvisible --pid "${pids[-1]}" | head -n1)
+  sleep 2  # the first paint; a picture, not a test
+  import -frame -window "$window" "$out/linux-${scale}x.png"
+  echo "screenshots: $out/linux-${scale}x.png"
+  stop
+  : >"$work/display"
+done
