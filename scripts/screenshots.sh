@@ -52,18 +52,26 @@ stop() {
 }
 trap 'stop; rm -rf "$work"' EXIT
 for scale in 1 2; do
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
   pids+=($!)
   for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
   export DISPLAY=":$(head -n1 "$work/display")"
-  echo "Xft.dpi: $((96 * scale))" | xrdb -merge
+  # As xrdb writes it: Qt reads the value after a tab, up to the line's end.
+  xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:"$'\t'"$((96 * scale))"$'\n'
   openbox >/dev/null 2>&1 &
   pids+=($!)
   sleep 1
   "$program" &
   pids+=($!)
   window=$(timeout 60 xdotool search --sync --onlyvisible --pid "${pids[-1]}" | head -n1)
-  sleep 2  # the first paint; a picture, not a test
+  # Until the window keeps its size for a second, and has painted: a picture, not a test.
+  size=""
+  for _ in $(seq 30); do
+    now=$(xwininfo -id "$window" | grep -E '^ *(Width|Height):' | tr -d ' \n')
+    [[ $now == "$size" ]] && break
+    size=$now
+    sleep 1
+  done
   import -frame -window "$window" "$out/linux-${scale}x.png"
   echo "screenshots: $out/linux-${scale}x.png"
   stop
