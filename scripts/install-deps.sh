@@ -16,6 +16,8 @@ packages=(
   openbox xsettingsd xdotool libx11-dev libxtst-dev # its tests: window manager, settings daemon, real input
   nsis dpkg-dev file                               # packaging: the Windows installer, the Debian package's Depends
   lintian desktop-file-utils appstream             # checks of the Debian package and its declarations
+  qt6-wayland                                      # the Linux program natively on Wayland
+  sway grim nlohmann-json3-dev                     # its Wayland tests: a headless compositor, screenshots, its answers
 )
 
 missing=()

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "PaintCounter.h"
+#include "shared/Expectations.h"
 
 namespace {
 
@@ -67,9 +68,9 @@ RECT InParent(HWND child) {
     return r;
 }
 
-bool At(HWND control, LONG left, LONG top, LONG width, LONG height) {
+bool At(HWND control, const expectations::Box& b) {
     const RECT r = InParent(control);
-    return r.left == left && r.top == top && r.right - r.left == width && r.bottom - r.top == height;
+    return r.left == b.Left && r.top == b.Top && r.right - r.left == b.Width && r.bottom - r.top == b.Height;
 }
 
 std::optional<Controls> FindControls(HWND form) {
@@ -117,8 +118,8 @@ public:
             DWORD pid = 0;
             if (w) GetWindowThreadProcessId(w, &pid);
             if (w && pid == info_.dwProcessId && IsWindowVisible(w)) {
-                if (auto c = FindControls(w);
-                    c && At(c->Memo, 8, 35, 538, 263) && At(c->Button, 471, 4, 75, 25) && At(c->Edit, 279, 4, 193, 21)) {
+                constexpr expectations::FormLayout design = expectations::DesignLayout;
+                if (auto c = FindControls(w); c && At(c->Memo, design.Memo) && At(c->Button, design.Button) && At(c->Edit, design.Edit)) {
                     form_ = w;
                     controls_ = *c;
                     return Now() - started_;
@@ -181,7 +182,8 @@ struct DragFigures {
 SIZE DragStep(int i, int steps) {
     const double t = static_cast<double>(i) / steps;
     constexpr double pi = 3.14159265358979323846;
-    return {554 + std::lround(300 * std::sin(2 * pi * 3 * t)), 306 + std::lround(180 * std::sin(2 * pi * 2 * t + 1))};
+    constexpr expectations::ClientSize design = expectations::DesignClient;
+    return {design.Width + std::lround(300 * std::sin(2 * pi * 3 * t)), design.Height + std::lround(180 * std::sin(2 * pi * 2 * t + 1))};
 }
 
 DragFigures Drag(const Program& p, HMODULE library, paint_counter::Counts& counts, int steps) {

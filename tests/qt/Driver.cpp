@@ -287,7 +287,7 @@ Session::Session(int ppi, bool settingsDaemon) {
     // The server picks a free display number and tells it through a pipe.
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1200x24",
                                              "-nolisten", "tcp", "-noreset"},
                     std::map<std::string, std::string>{}, work_ / "xvfb.log", fds[1]);
     close(fds[1]);

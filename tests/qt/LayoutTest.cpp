@@ -1,35 +1,46 @@
 // The Linux program keeps its controls anchored through every change of size a window
-// manager makes: the very numbers the Windows program shows (tests/shared/Expectations.h).
+// manager makes, at the density the desktop announces (Xft.dpi) when it starts: the very
+// numbers the Windows program shows (tests/shared/Expectations.h).
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <string>
 
 #include "Driver.h"
 
 using namespace xdriver;
 using expectations::AnchoredLayout;
-using expectations::DesignClient;
 
 namespace {
 
-class Layout : public ::testing::Test {
+class Layout : public ::testing::TestWithParam<int> {
 protected:
     void TearDown() override { EXPECT_EQ(app.Close(), 0); }
-    Session session{96};
+    int Ppi() const { return GetParam(); }
+    ClientSize At(ClientSize at96) const { return expectations::At(Ppi(), at96); }
+    Session session{GetParam()};
     RunningForm app{session, ANCHORFORM_PROGRAM};
 };
 
-TEST_F(Layout, StartsAtTheDesignSizeAndLayout) {
-    EXPECT_TRUE(WaitUntil([&] { return app.Client() == DesignClient; })) << "client " << app.Client();
-    EXPECT_EQ(app.SettledLayout(AsShown(expectations::ResizeSteps96[0].Layout)), AsShown(expectations::ResizeSteps96[0].Layout));
+std::string AtPpi(const ::testing::TestParamInfo<int>& info) { return "at" + std::to_string(info.param); }
+
+INSTANTIATE_TEST_SUITE_P(CommonScales, Layout, ::testing::ValuesIn(expectations::CommonPpis), AtPpi);
+
+TEST_P(Layout, OpensAtTheDesignScaledToTheScreen) {
+    const ClientSize design = At(expectations::DesignClient);
+    EXPECT_TRUE(WaitUntil([&] { return app.Client() == design; })) << "client " << app.Client();
+    const ShownLayout expected = AsShown(expectations::DesignLayoutAt(Ppi()));
+    EXPECT_EQ(app.SettledLayout(expected), expected);
+    // The edit is a line of its scaled font high, measured the Windows way, plus its margins.
+    EXPECT_EQ(app.Layout().Edit.Bounds.Height, expectations::EditHeight(Ppi()));
 }
 
 // One window taken through the shared table's sizes, in order, as a user dragging its frame.
-TEST_F(Layout, FollowsEveryClientSizeChange) {
-    for (const expectations::Row& step : expectations::ResizeSteps96) {
+TEST_P(Layout, FollowsEveryClientSizeChange) {
+    for (const expectations::Row& step : expectations::ResizeSteps(Ppi())) {
         SCOPED_TRACE(step.Name);
         const ShownLayout expected = AsShown(step.Layout);
         app.ResizeAndSettle(step.Client, expected);
@@ -38,9 +49,9 @@ TEST_F(Layout, FollowsEveryClientSizeChange) {
     }
 }
 
-TEST_F(Layout, MaximiseFollowsTheScreenAndRestoreReturns) {
-    const expectations::ClientSize restored{600, 350};
-    const ShownLayout before = AsShown(AnchoredLayout(restored, 96));
+TEST_P(Layout, MaximiseFollowsTheScreenAndRestoreReturns) {
+    const ClientSize restored = At(expectations::BeforeMaximise);
+    const ShownLayout before = AsShown(AnchoredLayout(restored, Ppi()));
     app.ResizeAndSettle(restored, before);
     ASSERT_EQ(app.Layout(), before);
 
@@ -49,7 +60,7 @@ TEST_F(Layout, MaximiseFollowsTheScreenAndRestoreReturns) {
     ASSERT_TRUE(WaitUntil([&] { return app.Client().Width > session.ScreenSize().Width / 2; }));
     const auto maximised = app.Client();
     EXPECT_GT(maximised.Height, restored.Height);
-    const ShownLayout expected = AsShown(AnchoredLayout(maximised, 96));
+    const ShownLayout expected = AsShown(AnchoredLayout(maximised, Ppi()));
     EXPECT_EQ(app.SettledLayout(expected), expected) << "client " << maximised;
 
     RequestMaximised(session.X(), app.Form(), false);
@@ -57,9 +68,9 @@ TEST_F(Layout, MaximiseFollowsTheScreenAndRestoreReturns) {
     EXPECT_EQ(app.SettledLayout(before), before);
 }
 
-TEST_F(Layout, MinimiseAndRestoreLeaveTheLayoutAlone) {
-    const expectations::ClientSize size{700, 380};
-    const ShownLayout shown = AsShown(AnchoredLayout(size, 96));
+TEST_P(Layout, MinimiseAndRestoreLeaveTheLayoutAlone) {
+    const ClientSize size = At(expectations::BeforeMinimise);
+    const ShownLayout shown = AsShown(AnchoredLayout(size, Ppi()));
     app.ResizeAndSettle(size, shown);
     ASSERT_EQ(app.Layout(), shown);
     const expectations::FormLayout placed = app.Placed();
@@ -74,9 +85,16 @@ TEST_F(Layout, MinimiseAndRestoreLeaveTheLayoutAlone) {
     EXPECT_EQ(app.SettledLayout(shown), shown);
 }
 
+class Window : public ::testing::Test {
+protected:
+    void TearDown() override { EXPECT_EQ(app.Close(), 0); }
+    Session session{96};
+    RunningForm app{session, ANCHORFORM_PROGRAM};
+};
+
 // The caption arrives at the window manager exactly: 27 characters, the fourth an
 // ideographic space, the rest Japanese.
-TEST_F(Layout, CaptionIsExact) {
+TEST_F(Window, CaptionIsExact) {
     const auto caption = Utf8Property(session.X(), app.Form(), "_NET_WM_NAME");
     ASSERT_TRUE(caption.has_value());
     EXPECT_EQ(*caption, "GUI\u3000フォームのサイズ変更にコンポーネント位置を追従");
@@ -95,7 +113,7 @@ TEST_F(Layout, CaptionIsExact) {
 
 // The window carries the application icon in the sizes window managers draw it; the theme
 // has the large one.
-TEST_F(Layout, WindowCarriesTheIconInTheSmallSizes) {
+TEST_F(Window, CarriesTheIconInTheSmallSizes) {
     const auto icon = CardinalProperty(session.X(), app.Form(), "_NET_WM_ICON", XA_CARDINAL);
     std::vector<long> sizes;
     for (std::size_t i = 0; i + 1 < icon.size(); i += 2 + static_cast<std::size_t>(icon[i] * icon[i + 1])) {

@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
         };
         const Step steps[] = {
             {"1-design.png", expectations::DesignClient},
-            {"2-enlarged.png", expectations::ResizeSteps96[1].Client},
-            {"3-shrunk.png", expectations::ResizeSteps96[2].Client},
+            {"2-enlarged.png", expectations::ResizeStepSizes[1].At96},
+            {"3-shrunk.png", expectations::ResizeStepSizes[2].At96},
             {"4-maximised.png", std::nullopt},
         };
         for (const Step& step : steps) {

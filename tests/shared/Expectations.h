@@ -1,7 +1,8 @@
 #pragma once
-// The numbers AnchorForm's main form must show, on every window system it runs on. The tests
-// of each platform's program (Windows under Wine, Linux on Qt) read their expectations from
-// here, so that the two are held to the very same numbers.
+// The numbers AnchorForm's main form must show, on every window system it runs on and at any
+// density. The tests of each platform's program (Windows under Wine, Linux on Qt) and the
+// benchmarks read their expectations from here, so that all are held to the very same
+// numbers: this is the only place that knows where the controls belong.
 //
 // Rectangles are the layer's logical ones (left, top, width, height in the form's client
 // area, in device pixels): a size can come out below zero when the window is smaller than
@@ -9,6 +10,7 @@
 //
 // Plain C++20, no header of any platform: both test suites include it.
 
+#include <array>
 #include <cstdint>
 
 namespace expectations {
@@ -32,16 +34,60 @@ struct ClientSize {
 // The form as designed: client area and layout at 96 pixels per inch.
 inline constexpr int DesignPpi = 96;
 inline constexpr ClientSize DesignClient{554, 306};
+inline constexpr FormLayout DesignLayout{{8, 35, 538, 263}, {471, 4, 75, 25}, {279, 4, 193, 21}};
 
-// Height of a line of the form's font (Tahoma, 11 pixels at 96) as Windows measures it: the
-// font's Windows ascent and descent, each rounded. The edit sizes itself to it.
+// The densities of the common monitor scales: 100, 125, 150, 175 and 200 %.
+inline constexpr int CommonPpis[] = {96, 120, 144, 168, 192};
+
+// The program's rounding (MulDiv's): value * newPpi / oldPpi, halves away from zero.
+constexpr std::int32_t Scale(std::int32_t value, int newPpi, int oldPpi) {
+    const std::int64_t product = static_cast<std::int64_t>(value) * newPpi;
+    const std::int64_t half = oldPpi / 2;
+    return static_cast<std::int32_t>(product >= 0 ? (product + half) / oldPpi : -((-product + half) / oldPpi));
+}
+
+constexpr ClientSize Scale(ClientSize size, int newPpi, int oldPpi) {
+    return {Scale(size.Width, newPpi, oldPpi), Scale(size.Height, newPpi, oldPpi)};
+}
+
+// A client size given at 96 pixels per inch, the same in inches at `ppi`.
+constexpr ClientSize At(int ppi, ClientSize at96) { return Scale(at96, ppi, DesignPpi); }
+
+// Height of a line of the form's font (Tahoma, 11 pixels at 96, so MulDiv(11, ppi, 96) pixels
+// at `ppi`) as Windows measures it: the font's Windows ascent and descent, each scaled to the
+// font's pixel size and rounded.
 constexpr std::int32_t TahomaLineHeight(int ppi) {
     // usWinAscent 2049 and usWinDescent 423 in 2048 units per em, in Microsoft's Tahoma and Wine's.
-    const std::int32_t pixels = (11 * ppi + DesignPpi / 2) / DesignPpi;
-    return (2049 * pixels + 1024) / 2048 + (423 * pixels + 1024) / 2048;
+    const std::int32_t pixels = Scale(11, ppi, DesignPpi);
+    return Scale(2049, pixels, 2048) + Scale(423, pixels, 2048);
 }
-// A line and a margin of 4 pixels (at 96) above and below.
-constexpr std::int32_t EditHeight(int ppi) { return TahomaLineHeight(ppi) + 2 * ((4 * ppi + DesignPpi / 2) / DesignPpi); }
+// The edit sizes itself to its font: a line and a margin of 4 pixels (at 96) above and below.
+constexpr std::int32_t EditHeight(int ppi) { return TahomaLineHeight(ppi) + 2 * Scale(4, ppi, DesignPpi); }
+
+// Where the anchors put the controls for any client area at a density. The design is scaled
+// by edges (each edge rounded on its own, the size following from them, as adjacent controls
+// must stay adjacent), against the design client area scaled; from there the memo stretches
+// with the window and the edit and the button keep their distance from its right edge. The
+// edit's height is its font's.
+constexpr FormLayout AnchoredLayout(ClientSize client, int ppi) {
+    auto scaled = [ppi](Box b) {
+        const std::int32_t left = Scale(b.Left, ppi, DesignPpi), top = Scale(b.Top, ppi, DesignPpi);
+        return Box{left, top, Scale(b.Left + b.Width, ppi, DesignPpi) - left, Scale(b.Top + b.Height, ppi, DesignPpi) - top};
+    };
+    const ClientSize reference = At(ppi, DesignClient);
+    Box memo = scaled(DesignLayout.Memo);
+    Box button = scaled(DesignLayout.Button);
+    Box edit = scaled(DesignLayout.Edit);
+    edit.Height = EditHeight(ppi);
+    memo.Width += client.Width - reference.Width;
+    memo.Height += client.Height - reference.Height;
+    button.Left += client.Width - reference.Width;
+    edit.Left += client.Width - reference.Width;
+    return {memo, button, edit};
+}
+
+// The form as it opens on a monitor of `ppi`: the design client area scaled, laid out.
+constexpr FormLayout DesignLayoutAt(int ppi) { return AnchoredLayout(At(ppi, DesignClient), ppi); }
 
 // One size of the window and what the controls must show for it.
 struct Row {
@@ -51,65 +97,85 @@ struct Row {
     FormLayout Layout;
 };
 
-// One window at 96 pixels per inch taken through these sizes in this order: the layout depends
-// on the size alone, not on the way there, so going below the margins and coming back
-// restores the design.
-inline constexpr Row ResizeSteps96[] = {
+// One window taken through these sizes in this order (given at 96, the same in inches at any
+// other density): the layout depends on the size alone, not on the way there, so going below
+// the margins and coming back restores the design.
+struct Step {
+    const char* Name;
+    ClientSize At96;
+};
+inline constexpr Step ResizeStepSizes[] = {
+    {"design", {554, 306}},
+    {"enlarged", {754, 406}},
+    {"shrunk", {300, 200}},
+    {"narrower than the edit's margin", {200, 100}},
+    // Lower than the memo's top; at 96 as narrow as a sizeable window gets on Windows (room
+    // for its caption buttons). Wider at higher densities, where the caption buttons grow.
+    {"below the margins", {120, 30}},
+    {"back to the design size", {554, 306}},
+    {"enlarged again", {754, 406}},
+};
+inline constexpr std::size_t ResizeStepCount = std::size(ResizeStepSizes);
+
+constexpr std::array<Row, ResizeStepCount> ResizeSteps(int ppi) {
+    std::array<Row, ResizeStepCount> rows{};
+    for (std::size_t i = 0; i < ResizeStepCount; ++i) {
+        const ClientSize client = At(ppi, ResizeStepSizes[i].At96);
+        rows[i] = {ResizeStepSizes[i].Name, ppi, client, AnchoredLayout(client, ppi)};
+    }
+    return rows;
+}
+
+// The restored sizes (at 96) the window is given before it is maximised or minimised.
+inline constexpr ClientSize BeforeMaximise{600, 350};
+inline constexpr ClientSize BeforeMinimise{700, 380};
+
+// ---- the oracle checked against numbers worked out by hand ----
+
+// At the design density the table as drawn in the form designer.
+inline constexpr Row HandResizeSteps96[] = {
     {"design", 96, {554, 306}, {{8, 35, 538, 263}, {471, 4, 75, 25}, {279, 4, 193, 21}}},
     {"enlarged", 96, {754, 406}, {{8, 35, 738, 363}, {671, 4, 75, 25}, {479, 4, 193, 21}}},
     {"shrunk", 96, {300, 200}, {{8, 35, 284, 157}, {217, 4, 75, 25}, {25, 4, 193, 21}}},
     {"narrower than the edit's margin", 96, {200, 100}, {{8, 35, 184, 57}, {117, 4, 75, 25}, {-75, 4, 193, 21}}},
-    // As narrow as a sizeable window gets on Windows (room for its caption buttons), and lower
-    // than the memo's top.
     {"below the margins", 96, {120, 30}, {{8, 35, 104, -13}, {37, 4, 75, 25}, {-155, 4, 193, 21}}},
     {"back to the design size", 96, {554, 306}, {{8, 35, 538, 263}, {471, 4, 75, 25}, {279, 4, 193, 21}}},
     {"enlarged again", 96, {754, 406}, {{8, 35, 738, 363}, {671, 4, 75, 25}, {479, 4, 193, 21}}},
 };
 
-// At twice the density everything doubles, the font too; the margins stay doubled while the
-// window is resized there.
-inline constexpr Row ResizeSteps192[] = {
-    {"design, doubled", 192, {1108, 612}, {{16, 70, 1076, 526}, {942, 8, 150, 50}, {558, 8, 386, 43}}},
+// The design at each common density. Where an edge lands on a half pixel it rounds away from
+// zero (546 * 1.25 = 682.5 gives 683), which a truncating oracle gets wrong. The edit's line:
+// 14 pixels of Tahoma at 120 are 14 + 3 high, 17 at 144 are 17 + 4, 19 at 168 are 19 + 4.
+inline constexpr Row HandDesigns[] = {
+    {"design", 96, {554, 306}, {{8, 35, 538, 263}, {471, 4, 75, 25}, {279, 4, 193, 21}}},
+    {"design at 125 %", 120, {693, 383}, {{10, 44, 673, 329}, {589, 5, 94, 31}, {349, 5, 241, 27}}},
+    {"design at 150 %", 144, {831, 459}, {{12, 53, 807, 394}, {707, 6, 112, 38}, {419, 6, 289, 33}}},
+    {"design at 175 %", 168, {970, 536}, {{14, 61, 942, 461}, {824, 7, 132, 44}, {488, 7, 338, 37}}},
+    {"design at 200 %", 192, {1108, 612}, {{16, 70, 1076, 526}, {942, 8, 150, 50}, {558, 8, 386, 43}}},
+};
+
+// At twice the density everything doubles; the margins stay doubled while resized.
+inline constexpr Row HandResizes192[] = {
     {"resized at 192", 192, {1000, 700}, {{16, 70, 968, 614}, {834, 8, 150, 50}, {450, 8, 386, 43}}},
     {"shrunk at 192", 192, {600, 400}, {{16, 70, 568, 314}, {434, 8, 150, 50}, {50, 8, 386, 43}}},
 };
 
-// MulDiv's rounding: half away from zero.
-constexpr std::int32_t Scale(std::int32_t value, int newPpi, int oldPpi) {
-    const std::int64_t product = static_cast<std::int64_t>(value) * newPpi;
-    const std::int64_t half = oldPpi / 2;
-    return static_cast<std::int32_t>(product >= 0 ? (product + half) / oldPpi : -((-product + half) / oldPpi));
-}
-
-// Where the anchors put the controls for any client area at a density (a maximised window's,
-// say): the design scaled by edges, the memo stretching with the window, the edit and the
-// button keeping their distance from its right edge.
-constexpr FormLayout AnchoredLayout(ClientSize client, int ppi) {
-    auto scaled = [ppi](Box b) {
-        const std::int32_t left = Scale(b.Left, ppi, DesignPpi), top = Scale(b.Top, ppi, DesignPpi);
-        return Box{left, top, Scale(b.Left + b.Width, ppi, DesignPpi) - left, Scale(b.Top + b.Height, ppi, DesignPpi) - top};
-    };
-    const ClientSize reference{Scale(DesignClient.Width, ppi, DesignPpi), Scale(DesignClient.Height, ppi, DesignPpi)};
-    Box memo = scaled(ResizeSteps96[0].Layout.Memo);
-    Box button = scaled(ResizeSteps96[0].Layout.Button);
-    Box edit = scaled(ResizeSteps96[0].Layout.Edit);
-    edit.Height = EditHeight(ppi);
-    memo.Width += client.Width - reference.Width;
-    memo.Height += client.Height - reference.Height;
-    button.Left += client.Width - reference.Width;
-    edit.Left += client.Width - reference.Width;
-    return {memo, button, edit};
-}
-
-// The table agrees with the rule it illustrates; a typo in either shows up at compile time.
-constexpr bool TableFollowsTheRule() {
-    for (const Row& r : ResizeSteps96)
-        if (!(AnchoredLayout(r.Client, r.Ppi) == r.Layout)) return false;
-    for (const Row& r : ResizeSteps192)
+// A typo in the oracle or in a hand-worked row shows up at compile time.
+constexpr bool OracleAgreesWithTheHandWorkedRows() {
+    const auto steps96 = ResizeSteps(96);
+    for (std::size_t i = 0; i < ResizeStepCount; ++i)
+        if (!(steps96[i].Client == HandResizeSteps96[i].Client && steps96[i].Layout == HandResizeSteps96[i].Layout))
+            return false;
+    for (const Row& r : HandDesigns)
+        if (!(At(r.Ppi, DesignClient) == r.Client && DesignLayoutAt(r.Ppi) == r.Layout)) return false;
+    for (const Row& r : HandResizes192)
         if (!(AnchoredLayout(r.Client, r.Ppi) == r.Layout)) return false;
     return true;
 }
-static_assert(TableFollowsTheRule());
-static_assert(EditHeight(96) == 21 && EditHeight(192) == 43);
+static_assert(OracleAgreesWithTheHandWorkedRows());
+static_assert(EditHeight(96) == 21 && EditHeight(120) == 27 && EditHeight(144) == 33 && EditHeight(168) == 37 &&
+              EditHeight(192) == 43);
+// Margins of 12 pixels at 150 %, whatever the client size.
+static_assert(AnchoredLayout({1050, 600}, 144).Memo == Box{12, 53, 1026, 535});
 
 }  // namespace expectations

@@ -74,12 +74,6 @@ TEST_F(Appearance, EveryControlUsesTheFormsTahomaFont) {
     }
 }
 
-// The edit's designed height is a line of Tahoma plus its margins, on this machine too.
-TEST_F(Appearance, EditHeightMatchesTheFontItIsSizedFor) {
-    EXPECT_EQ(TahomaTextHeight(96), 13);
-    EXPECT_EQ(BoundsInParent(app.Edit).Height, EditHeight(96));
-}
-
 TEST_F(Appearance, FocusStartsInTheMemo) {
     // Activation first gives the focus to the form itself; the program then passes it on.
     ASSERT_TRUE(WaitUntil([&] {

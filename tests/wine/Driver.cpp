@@ -407,17 +407,6 @@ std::ostream& operator<<(std::ostream& out, const Layout& l) {
     return out << "{memo " << l.Memo << ", button " << l.Button << ", edit " << l.Edit << "}";
 }
 
-Layout AnchoredLayout(Extent client, int ppi) {
-    const auto s = [ppi](LONG designPixels) { return designPixels * ppi / 96; };
-    const LONG w = client.Width;
-    const LONG h = client.Height;
-    return {
-        .Memo = {s(8), s(35), w - s(16), h - s(43)},
-        .Button = {w - s(83), s(4), s(75), s(25)},
-        .Edit = {w - s(275), s(4), s(193), EditHeight(ppi)},
-    };
-}
-
 Layout Shown(Layout logical) {
     for (Bounds* b : {&logical.Memo, &logical.Button, &logical.Edit}) {
         b->Width = std::max(b->Width, LONG{0});
@@ -430,6 +419,12 @@ Layout FromShared(const expectations::FormLayout& layout) {
     auto bounds = [](const expectations::Box& b) { return Bounds{b.Left, b.Top, b.Width, b.Height}; };
     return {bounds(layout.Memo), bounds(layout.Button), bounds(layout.Edit)};
 }
+
+Layout ExpectedLayout(Extent client, int ppi) {
+    return Shown(FromShared(expectations::AnchoredLayout({client.Width, client.Height}, ppi)));
+}
+
+Extent FromShared(expectations::ClientSize size) { return {size.Width, size.Height}; }
 
 Layout CurrentLayout(const RunningForm& running) {
     return {BoundsInParent(running.Memo), BoundsInParent(running.Button), BoundsInParent(running.Edit)};
@@ -450,7 +445,7 @@ bool SendDensityChange(const RunningForm& running, int ppi, const RECT& suggeste
     return handled;
 }
 
-LONG TahomaTextHeight(int ppi) {
+LONG MeasuredTahomaLineHeight(int ppi) {
     HFONT font = CreateFontW(-MulDiv(11, ppi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
     HDC dc = CreateCompatibleDC(nullptr);
@@ -462,7 +457,5 @@ LONG TahomaTextHeight(int ppi) {
     DeleteObject(font);
     return metrics.tmHeight;
 }
-
-LONG EditHeight(int ppi) { return TahomaTextHeight(ppi) + MulDiv(8, ppi, 96); }
 
 }  // namespace driver

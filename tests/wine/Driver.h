@@ -186,14 +186,14 @@ struct Layout {
 };
 std::ostream& operator<<(std::ostream& out, const Layout& l);
 
-// Where the anchors put the controls for a client area, at a density: the design layout
-// (554 x 306 at 96 pixels per inch) scaled, with the memo stretching and the edit and the
-// button keeping their distance from the right edge. Sizes may come out negative.
-Layout AnchoredLayout(Extent client, int ppi);
 // What the window manager shows for such a layout: a size below zero as zero.
 Layout Shown(Layout logical);
 // A row of the expectations both platforms share, in this driver's terms.
 Layout FromShared(const expectations::FormLayout& layout);
+// What the window manager must show for a client area at a density: the shared oracle's
+// layout (tests/shared/Expectations.h), as shown.
+Layout ExpectedLayout(Extent client, int ppi);
+Extent FromShared(expectations::ClientSize size);
 // The controls' rectangles in the form's client area now.
 Layout CurrentLayout(const RunningForm& running);
 
@@ -203,10 +203,8 @@ Layout CurrentLayout(const RunningForm& running);
 // program handled it in time.
 bool SendDensityChange(const RunningForm& running, int ppi, const RECT& suggested);
 
-// Height of a line of the form's font (Tahoma, 11 pixels at 96) at a density, as this machine
-// renders it.
-LONG TahomaTextHeight(int ppi);
-// The edit sizes itself to its font: a line and a margin of 4 pixels (at 96) above and below.
-LONG EditHeight(int ppi);
+// Height of a line of the form's font (Tahoma, MulDiv(11, ppi, 96) pixels) as this machine's
+// GDI measures it: a measurement to hold the shared oracle's line height against.
+LONG MeasuredTahomaLineHeight(int ppi);
 
 }  // namespace driver

@@ -1,5 +1,6 @@
 // AnchorForm.exe keeps its controls anchored while the window changes size in every way a
-// user or a launcher can change it, and while the screen density changes under it.
+// user or a launcher can change it, at the density of the prefix it runs in: the numbers of
+// the shared oracle (tests/shared/Expectations.h), which the Linux program is held to as well.
 #include <gtest/gtest.h>
 
 #include "Driver.h"
@@ -8,7 +9,8 @@ using namespace driver;
 
 namespace {
 
-constexpr Extent kDesignClient{554, 306};
+constexpr int kPpi = ANCHORFORM_WINE_DPI;
+const Extent kDesignClient = FromShared(expectations::At(kPpi, expectations::DesignClient));
 
 class AnchorLayout : public ::testing::Test {
 protected:
@@ -18,52 +20,69 @@ protected:
         }
     }
     void Start(std::optional<WORD> showCommand = std::nullopt) { app = RunningForm::Start(WinePath(ANCHORFORM_EXE), showCommand); }
-    driver::Layout Expected() const { return Shown(AnchoredLayout(ClientSize(app.Form), 96)); }
+    driver::Layout Expected() const { return ExpectedLayout(ClientSize(app.Form), kPpi); }
     RunningForm app;
 };
 
-TEST_F(AnchorLayout, DesignLayoutIsTheAnchoredLayoutOfTheDesignClientSize) {
+TEST_F(AnchorLayout, OpensAtTheDesignScaledToTheScreen) {
     Start();
+    EXPECT_EQ(GetDpiForWindow(app.Form), static_cast<UINT>(kPpi));
     ASSERT_EQ(ClientSize(app.Form), kDesignClient);
-    EXPECT_EQ(CurrentLayout(app), Shown(AnchoredLayout(kDesignClient, 96)));
+    EXPECT_EQ(CurrentLayout(app), Shown(FromShared(expectations::DesignLayoutAt(kPpi))));
+    for (HWND control : {app.Memo, app.Button, app.Edit}) {
+        const auto font = FontOf(app.Program, control);
+        ASSERT_TRUE(font.has_value()) << "the control has the system font";
+        EXPECT_STREQ(font->lfFaceName, L"Tahoma");
+        EXPECT_EQ(font->lfHeight, -expectations::Scale(11, kPpi, 96));
+    }
+}
+
+// The edit is a line of its scaled font high, as GDI measures the line, plus its margins.
+TEST_F(AnchorLayout, EditHeightIsALineOfItsFontAsWindowsMeasuresIt) {
+    Start();
+    EXPECT_EQ(MeasuredTahomaLineHeight(kPpi), expectations::TahomaLineHeight(kPpi));
+    EXPECT_EQ(BoundsInParent(app.Edit).Height, expectations::EditHeight(kPpi));
 }
 
 // One window taken through the shared table's sizes, in order: the layout depends on the size
 // alone, not on the way there, so shrinking below the margins and coming back restores the
-// design. The Linux program is held to the same rows.
+// design.
 TEST_F(AnchorLayout, FollowsEveryClientSizeChange) {
     Start();
-    for (const expectations::Row& step : expectations::ResizeSteps96) {
+    for (const expectations::Row& step : expectations::ResizeSteps(kPpi)) {
         SCOPED_TRACE(step.Name);
-        SetClientSize(app.Form, {step.Client.Width, step.Client.Height});
-        ASSERT_EQ(ClientSize(app.Form), (Extent{step.Client.Width, step.Client.Height}));
+        SetClientSize(app.Form, FromShared(step.Client));
+        ASSERT_EQ(ClientSize(app.Form), FromShared(step.Client));
         EXPECT_EQ(CurrentLayout(app), Shown(FromShared(step.Layout)));
     }
 }
 
 TEST_F(AnchorLayout, MaximiseFollowsTheScreenAndRestoreReturns) {
     Start();
-    SetClientSize(app.Form, {600, 350});
+    const Extent restored = FromShared(expectations::At(kPpi, expectations::BeforeMaximise));
+    SetClientSize(app.Form, restored);
     const driver::Layout before = CurrentLayout(app);
-    ASSERT_EQ(before, Shown(AnchoredLayout({600, 350}, 96)));
+    ASSERT_EQ(before, ExpectedLayout(restored, kPpi));
 
     SystemCommand(app.Form, SC_MAXIMIZE);
     ASSERT_TRUE(IsZoomed(app.Form));
     const Extent maximised = ClientSize(app.Form);
-    EXPECT_GT(maximised.Width, 600);
-    EXPECT_GT(maximised.Height, 350);
+    EXPECT_GT(maximised.Width, restored.Width);
+    EXPECT_GT(maximised.Height, restored.Height);
     EXPECT_EQ(CurrentLayout(app), Expected()) << "client " << maximised;
 
     SystemCommand(app.Form, SC_RESTORE);
     ASSERT_FALSE(IsZoomed(app.Form));
-    EXPECT_EQ(ClientSize(app.Form), (Extent{600, 350}));
+    EXPECT_EQ(ClientSize(app.Form), restored);
     EXPECT_EQ(CurrentLayout(app), before);
 }
 
 TEST_F(AnchorLayout, MinimiseAndRestoreLeaveTheLayoutAlone) {
     Start();
-    SetClientSize(app.Form, {700, 380});
+    const Extent size = FromShared(expectations::At(kPpi, expectations::BeforeMinimise));
+    SetClientSize(app.Form, size);
     const driver::Layout before = CurrentLayout(app);
+    ASSERT_EQ(before, ExpectedLayout(size, kPpi));
 
     SystemCommand(app.Form, SC_MINIMIZE);
     ASSERT_TRUE(IsIconic(app.Form));
@@ -71,7 +90,7 @@ TEST_F(AnchorLayout, MinimiseAndRestoreLeaveTheLayoutAlone) {
 
     SystemCommand(app.Form, SC_RESTORE);
     ASSERT_FALSE(IsIconic(app.Form));
-    EXPECT_EQ(ClientSize(app.Form), (Extent{700, 380}));
+    EXPECT_EQ(ClientSize(app.Form), size);
     EXPECT_EQ(CurrentLayout(app), before);
 }
 
@@ -86,7 +105,7 @@ TEST_F(AnchorLayout, StartsMaximisedAndLaidOutWhenTheLauncherAsks) {
     // Restoring brings the designed size and layout.
     SystemCommand(app.Form, SC_RESTORE);
     EXPECT_EQ(ClientSize(app.Form), kDesignClient);
-    EXPECT_EQ(CurrentLayout(app), Shown(AnchoredLayout(kDesignClient, 96)));
+    EXPECT_EQ(CurrentLayout(app), Shown(FromShared(expectations::DesignLayoutAt(kPpi))));
 }
 
 TEST_F(AnchorLayout, StartsMinimisedWithoutActivationWhenTheLauncherAsks) {
@@ -98,7 +117,7 @@ TEST_F(AnchorLayout, StartsMinimisedWithoutActivationWhenTheLauncherAsks) {
     SystemCommand(app.Form, SC_RESTORE);
     ASSERT_FALSE(IsIconic(app.Form));
     EXPECT_EQ(ClientSize(app.Form), kDesignClient);
-    EXPECT_EQ(CurrentLayout(app), Shown(AnchoredLayout(kDesignClient, 96)));
+    EXPECT_EQ(CurrentLayout(app), Shown(FromShared(expectations::DesignLayoutAt(kPpi))));
 }
 
 // Any other show command a launcher passes, hiding and the minimised ones included, gives a
@@ -114,31 +133,6 @@ TEST_F(AnchorLayout, StartsVisibleAndNormalForAnyOtherShowCommand) {
         EXPECT_EQ(app.Close(), 0u);
         app = {};
     }
-}
-
-// The window moves to a monitor of twice the density: the program scales its layout, margins
-// and font, and takes the rectangle the system suggests.
-TEST_F(AnchorLayout, DensityChangeRescalesTheLayoutAndTakesTheSuggestedRectangle) {
-    Start();
-    const Bounds outer = WindowBounds(app.Form);
-    const Extent client = ClientSize(app.Form);
-    const RECT suggested{outer.Left + 10, outer.Top + 10, outer.Left + 10 + (outer.Width - client.Width) + 1108,
-                         outer.Top + 10 + (outer.Height - client.Height) + 612};
-    ASSERT_TRUE(SendDensityChange(app, 192, suggested));
-
-    const Bounds now = WindowBounds(app.Form);
-    EXPECT_EQ(now, (Bounds{suggested.left, suggested.top, suggested.right - suggested.left, suggested.bottom - suggested.top}));
-    const Extent scaledClient = ClientSize(app.Form);
-    EXPECT_EQ(CurrentLayout(app), Shown(AnchoredLayout(scaledClient, 192))) << "client " << scaledClient;
-    for (HWND control : {app.Memo, app.Button, app.Edit}) {
-        const auto font = FontOf(app.Program, control);
-        ASSERT_TRUE(font.has_value());
-        EXPECT_EQ(font->lfHeight, -22);
-    }
-
-    // The doubled margins stay while the window is resized at the new density.
-    SetClientSize(app.Form, {1000, 700});
-    EXPECT_EQ(CurrentLayout(app), Shown(AnchoredLayout(ClientSize(app.Form), 192))) << "client " << ClientSize(app.Form);
 }
 
 }  // namespace

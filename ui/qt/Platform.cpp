@@ -15,7 +15,10 @@ namespace ui::qt {
 namespace {
 
 // Our layer owns geometry and density: Qt must neither scale widget coordinates nor fonts on
-// its own, so that a widget's coordinates are the screen's pixels at every density.
+// its own, so that a widget's coordinates are the screen's pixels at every density. On
+// Wayland a program never sees an output's pixels, only its integer scale; there Qt draws
+// at that scale (the window system's device pixel ratio, which this leaves on) while the
+// layer sees the design density.
 void NeutraliseQtScaling() {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     for (const char* name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
@@ -23,12 +26,16 @@ void NeutraliseQtScaling() {
         qunsetenv(name);
 }
 
-// The binding is for X11 (a Wayland desktop runs it through XWayland): only there can a
-// program place its own windows and children the way the layer expects.
+// Natively on Wayland where the desktop offers it, so that the window follows the scale of
+// the output it is on (through XWayland it would be drawn at one scale and stretched on the
+// others); X11 otherwise, and as the fallback where Qt has no Wayland plugin.
 bool ChooseWindowSystem() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", wayland ? (x11 ? "wayland;xcb" : "wayland") : "xcb");
     // Qt ends the process when it cannot reach its window system; say it, and leave, instead.
-    return qgetenv("QT_QPA_PLATFORM") != "xcb" || !qEnvironmentVariableIsEmpty("DISPLAY");
+    return qgetenv("QT_QPA_PLATFORM") != "xcb" || x11;
 }
 
 // Window managers draw a window's own icon small (title bars, task switchers); the large

@@ -30,7 +30,7 @@ protected:
     void ExpectLaidOutForTheClientReached(const char* when) {
         ASSERT_TRUE(Answers(app.Form)) << when;
         const Extent client = ClientSize(app.Form);
-        EXPECT_EQ(CurrentLayout(app), Shown(AnchoredLayout(client, 96))) << when << ", client " << client;
+        EXPECT_EQ(CurrentLayout(app), ExpectedLayout(client, 96)) << when << ", client " << client;
     }
     RunningForm app;
 };
@@ -60,7 +60,7 @@ TEST_F(ResizeStorm, TenThousandRandomSizesThenAKnownOne) {
 
     SetClientSize(app.Form, {640, 360});
     ASSERT_EQ(ClientSize(app.Form), (Extent{640, 360}));
-    EXPECT_EQ(CurrentLayout(app), (driver::Layout{{8, 35, 624, 317}, {557, 4, 75, 25}, {365, 4, 193, EditHeight(96)}}));
+    EXPECT_EQ(CurrentLayout(app), ExpectedLayout({640, 360}, 96));
     DWORD_PTR result = 0;
     EXPECT_NE(SendMessageTimeoutW(app.Form, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result), 0) << "the program no longer answers";
 }

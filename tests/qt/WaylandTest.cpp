@@ -1,0 +1,438 @@
+// The Linux program natively on Wayland, on a compositor with two outputs: one at scale 1,
+// one at scale 2 (a headless sway, whose outputs exist only in memory). The window moves
+// between them as a user drags it from one monitor to the other. Geometry comes from the
+// compositor (its tree of windows, in the outputs' logical coordinates) and from screenshots
+// of the outputs in device pixels.
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+
+#include "Driver.h"
+
+using namespace xdriver;
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kScale1 = "HEADLESS-1";
+constexpr const char* kScale2 = "HEADLESS-2";
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A screenshot of one output in device pixels (grim's PPM: "P6 width height 255" and RGB).
+struct Image {
+    int Width = 0, Height = 0;
+    std::string Rgb;
+    std::uint32_t At(int x, int y) const {
+        const auto i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) + static_cast<std::size_t>(x)) * 3;
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(Rgb[i]) << 16 | static_cast<unsigned char>(Rgb[i + 1]) << 8 |
+                                          static_cast<unsigned char>(Rgb[i + 2]));
+    }
+    static Image FromPpm(const std::string& data) {
+        std::istringstream in(data);
+        std::string magic;
+        int maximum = 0;
+        Image image;
+        in >> magic >> image.Width >> image.Height >> maximum;
+        if (magic != "P6" || maximum != 255 || image.Width <= 0 || image.Height <= 0) throw std::runtime_error("not a PPM screenshot");
+        in.get();
+        image.Rgb = data.substr(static_cast<std::size_t>(in.tellg()));
+        if (image.Rgb.size() < static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height) * 3)
+            throw std::runtime_error("short PPM screenshot");
+        return image;
+    }
+};
+
+struct Rect {
+    int X = 0, Y = 0, Width = 0, Height = 0;
+    friend bool operator==(const Rect&, const Rect&) = default;
+    bool Contains(const Rect& r) const {
+        return r.X >= X && r.Y >= Y && r.X + r.Width <= X + Width && r.Y + r.Height <= Y + Height;
+    }
+};
+std::ostream& operator<<(std::ostream& out, const Rect& r) {
+    return out << r.X << "," << r.Y << " " << r.Width << "x" << r.Height;
+}
+Rect RectOf(const json& node) { return {node.at("x").get<int>(), node.at("y").get<int>(), node.at("width").get<int>(), node.at("height").get<int>()}; }
+
+// A headless sway with two outputs. sway refuses to run as root: then it runs as the
+// unprivileged user "nobody", in a runtime directory of its own that root's programs (the
+// program under test, the screenshots) reach as well. Stopped by its pid.
+class Compositor {
+public:
+    Compositor() {
+        char pattern[] = "/tmp/anchorform-wayland.XXXXXX";
+        if (!mkdtemp(pattern)) throw std::runtime_error("no temporary directory");
+        runtime_ = pattern;
+        std::ofstream(runtime_ / "config") << "xwayland disable\n"
+                                              "default_border none\n"
+                                              "default_floating_border none\n"
+                                              "floating_minimum_size 1 x 1\n"
+                                              "floating_maximum_size -1 x -1\n"
+                                              "focus_on_window_activation none\n"
+                                              "for_window [app_id=\".*\"] floating enable\n"
+                                              "output * bg #303030 solid_color\n";
+        std::vector<std::string> argv = {"sway", "-c", (runtime_ / "config").string()};
+        if (geteuid() == 0) {
+            const passwd* nobody = getpwnam("nobody");
+            if (!nobody) throw std::runtime_error("no user 'nobody' to run the compositor as");
+            if (chown(runtime_.c_str(), nobody->pw_uid, nobody->pw_gid) != 0 ||
+                chown((runtime_ / "config").c_str(), nobody->pw_uid, nobody->pw_gid) != 0)
+                throw std::runtime_error("cannot hand the runtime directory to 'nobody'");
+            argv.insert(argv.begin(), {"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
+                                       "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "--"});
+        }
+        chmod(runtime_.c_str(), 0700);
+        sway_.emplace(argv,
+                      std::map<std::string, std::string>{{"XDG_RUNTIME_DIR", runtime_.string()},
+                                                         {"HOME", runtime_.string()},
+                                                         {"WLR_BACKENDS", "headless"},
+                                                         {"WLR_RENDERER", "pixman"},
+                                                         {"WLR_LIBINPUT_NO_DEVICES", "1"}},
+                      Log());
+        if (!WaitUntil([&] { return FindSockets(); }, kStartPatience))
+            throw std::runtime_error("sway did not start:\n" + ReadFile(Log()));
+        if (!WaitUntil([&] { return Message({"-t", "get_outputs"}).has_value(); }))
+            throw std::runtime_error("sway does not answer");
+        Command("create_output");
+        Command(std::string("output ") + kScale2 + " scale 2");
+        if (!WaitUntil([&] { return Output(kScale2).has_value() && Output(kScale2)->at("scale").get<double>() == 2.0; }))
+            throw std::runtime_error("no output at scale 2");
+        Command(std::string("focus output ") + kScale1);
+    }
+    ~Compositor() {
+        sway_.reset();
+        std::error_code ignored;
+        fs::remove_all(runtime_, ignored);
+    }
+    Compositor(const Compositor&) = delete;
+    Compositor& operator=(const Compositor&) = delete;
+
+    // What a client needs to reach the compositor, and nothing of an X display.
+    std::map<std::string, std::string> ClientEnvironment() const {
+        return {{"XDG_RUNTIME_DIR", runtime_.string()}, {"WAYLAND_DISPLAY", waylandDisplay_}};
+    }
+
+    // swaymsg's answer, if it gave one in time.
+    std::optional<json> Message(const std::vector<std::string>& args) {
+        const fs::path out = runtime_ / ("swaymsg-" + std::to_string(++messages_) + ".json");
+        std::vector<std::string> argv = {"swaymsg", "--raw"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        Process swaymsg(argv, {{"SWAYSOCK", swaySocket_}}, out);
+        const auto status = swaymsg.WaitForExit();
+        const std::string text = ReadFile(out);
+        fs::remove(out);
+        if (status != 0) return std::nullopt;
+        try {
+            return json::parse(text);
+        } catch (const json::exception&) {
+            return std::nullopt;
+        }
+    }
+    void Command(const std::string& command) {
+        const auto answer = Message({command});
+        if (!answer || !answer->is_array() || answer->empty() || !answer->at(0).value("success", false))
+            throw std::runtime_error("sway refused: " + command + (answer ? " " + answer->dump() : ""));
+    }
+
+    std::optional<json> Output(const std::string& name) {
+        const auto outputs = Message({"-t", "get_outputs"});
+        if (outputs)
+            for (const json& o : *outputs)
+                if (o.value("name", "") == name) return o;
+        return std::nullopt;
+    }
+
+    // The window of a process and the output it is on, from the compositor's tree.
+    struct Placement {
+        Rect Logical;
+        std::string Output;
+    };
+    std::optional<Placement> WindowOf(pid_t pid) {
+        const auto tree = Message({"-t", "get_tree"});
+        if (!tree) return std::nullopt;
+        std::optional<Placement> found;
+        std::function<void(const json&, const std::string&)> walk = [&](const json& node, const std::string& output) {
+            const std::string here = node.value("type", "") == "output" ? node.value("name", "") : output;
+            if (node.contains("pid") && node.at("pid").is_number() && node.at("pid").get<pid_t>() == pid)
+                found = Placement{RectOf(node.at("rect")), here};
+            for (const char* children : {"nodes", "floating_nodes"})
+                if (node.contains(children))
+                    for (const json& child : node.at(children)) walk(child, here);
+        };
+        walk(*tree, "");
+        return found;
+    }
+
+    Image Screenshot(const std::string& output) {
+        const fs::path file = runtime_ / "screenshot.ppm";
+        fs::remove(file);
+        auto env = ClientEnvironment();
+        Process grim({"grim", "-t", "ppm", "-o", output, file.string()}, env, runtime_ / "grim.log");
+        if (grim.WaitForExit() != 0) throw std::runtime_error("grim failed: " + ReadFile(runtime_ / "grim.log"));
+        return Image::FromPpm(ReadFile(file));
+    }
+
+    fs::path Log() const { return runtime_ / "sway.log"; }
+
+private:
+    bool FindSockets() {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(runtime_, error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("wayland-") && !name.ends_with(".lock")) waylandDisplay_ = name;
+            if (name.starts_with("sway-ipc.") && name.ends_with(".sock")) swaySocket_ = entry.path().string();
+        }
+        return !waylandDisplay_.empty() && !swaySocket_.empty();
+    }
+
+    fs::path runtime_;
+    std::optional<Process> sway_;
+    std::string waylandDisplay_, swaySocket_;
+    int messages_ = 0;
+};
+
+// ---- reading the controls from a screenshot ----
+
+constexpr std::uint32_t kFormBackground = 0xEFEFEF;  // clBtnFace as the style paints it
+
+// One edge of a control as the screenshot shows it: where, in device pixels from the
+// window's corner, the control's frame begins when one comes from outside along a line.
+struct Edge {
+    const char* Name;
+    int Expected;  // in logical pixels: a left or top edge, or a right or bottom one (exclusive)
+    bool Leading;  // left or top
+    bool Horizontal;
+    int Across;    // the line, in logical pixels
+};
+
+std::vector<Edge> EdgesOf(const expectations::FormLayout& l, expectations::ClientSize client) {
+    std::vector<Edge> edges;
+    auto shown = [&](const expectations::Box& b) {
+        return b.Width > 6 && b.Height > 6 && b.Left >= 4 && b.Top >= 4 && b.Left + b.Width + 4 <= client.Width &&
+               b.Top + b.Height + 4 <= client.Height;
+    };
+    const auto& m = l.Memo;
+    if (shown(m)) {
+        edges.push_back({"memo left", m.Left, true, true, m.Top + m.Height / 2});
+        edges.push_back({"memo right", m.Left + m.Width, false, true, m.Top + m.Height / 2});
+        edges.push_back({"memo top", m.Top, true, false, m.Left + m.Width / 2});
+        edges.push_back({"memo bottom", m.Top + m.Height, false, false, m.Left + m.Width / 2});
+    }
+    const auto& b = l.Button;
+    if (shown(b)) {
+        edges.push_back({"button right", b.Left + b.Width, false, true, b.Top + b.Height / 2});
+        edges.push_back({"button top", b.Top, true, false, b.Left + b.Width / 2});
+        edges.push_back({"button bottom", b.Top + b.Height, false, false, b.Left + b.Width / 2});
+    }
+    const auto& e = l.Edit;
+    if (shown(e)) {
+        edges.push_back({"edit left", e.Left, true, true, e.Top + e.Height / 2});
+        edges.push_back({"edit top", e.Top, true, false, e.Left + e.Width / 2});
+        edges.push_back({"edit bottom", e.Top + e.Height, false, false, e.Left + e.Width / 2});
+    }
+    return edges;
+}
+
+// Checks every edge of the expected layout in a screenshot of a window whose client area
+// starts at `origin` (device pixels) on an output of `scale`: the frame must begin inside
+// the one logical pixel the edge names, that is within `scale` device pixels (the style's
+// hairlines are one device pixel wide).
+std::vector<std::string> EdgeMisfits(const Image& shot, int originX, int originY, int scale,
+                                     const expectations::FormLayout& expected, expectations::ClientSize client) {
+    std::vector<std::string> misfits;
+    for (const Edge& edge : EdgesOf(expected, client)) {
+        // From three logical pixels outside the edge inward, up to three beyond it.
+        const int start = edge.Leading ? (edge.Expected - 3) * scale : (edge.Expected + 3) * scale - 1;
+        const int step = edge.Leading ? 1 : -1;
+        const int across = edge.Across * scale;
+        int found = -1;
+        for (int i = 0, p = start; i < 6 * scale; ++i, p += step) {
+            const int x = originX + (edge.Horizontal ? p : across), y = originY + (edge.Horizontal ? across : p);
+            if (x < 0 || y < 0 || x >= shot.Width || y >= shot.Height) break;
+            if (shot.At(x, y) != kFormBackground) {
+                found = p;
+                break;
+            }
+        }
+        const int low = edge.Leading ? edge.Expected * scale : (edge.Expected - 1) * scale;
+        if (found < low || found > low + scale - 1)
+            misfits.push_back(std::string(edge.Name) + ": expected at device pixel " + std::to_string(low) +
+                              (scale > 1 ? ".." + std::to_string(low + scale - 1) : "") + ", found " +
+                              (found < 0 ? "nothing" : std::to_string(found)));
+    }
+    return misfits;
+}
+
+// The ink of a text: its dark pixels within a rectangle (device pixels), as a bounding box
+// and the pixels themselves.
+struct Ink {
+    Rect Box;
+    std::vector<std::uint32_t> Pixels;  // the box's pixels, row by row
+};
+Ink InkIn(const Image& shot, Rect area) {
+    int left = area.X + area.Width, top = area.Y + area.Height, right = area.X - 1, bottom = area.Y - 1;
+    for (int y = area.Y; y < area.Y + area.Height; ++y)
+        for (int x = area.X; x < area.X + area.Width; ++x) {
+            const std::uint32_t p = shot.At(x, y);
+            if (((p >> 16) & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80 && (p & 0xFF) < 0x80) {
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        }
+    Ink ink;
+    if (right < left) return ink;
+    ink.Box = {left, top, right - left + 1, bottom - top + 1};
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) ink.Pixels.push_back(shot.At(x, y));
+    return ink;
+}
+
+// ---- the program on the compositor ----
+
+class Wayland : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The program as a desktop starts it: no platform chosen for it, no X display.
+        auto env = compositor.ClientEnvironment();
+        program.emplace(std::vector<std::string>{"env", "-u", "DISPLAY", "-u", "QT_QPA_PLATFORM", ANCHORFORM_PROGRAM}, env,
+                        log);
+        ASSERT_TRUE(WaitUntil([&] { return compositor.WindowOf(program->Pid()).has_value(); }, kStartPatience))
+            << "no window from the program:\n" << ReadFile(log) << "\nsway:\n" << ReadFile(compositor.Log());
+    }
+    void TearDown() override {
+        if (program && program->Running()) {
+            compositor.Command("[pid=" + std::to_string(program->Pid()) + "] kill");
+            EXPECT_EQ(program->WaitForExit(), 0);
+        }
+    }
+
+    std::string Criteria() const { return "[pid=" + std::to_string(program->Pid()) + "] "; }
+
+    // Waits until the window is on `output` with a client area of `client` (logical pixels).
+    Compositor::Placement WaitForWindow(const std::string& output, expectations::ClientSize client) {
+        std::optional<Compositor::Placement> seen;
+        WaitUntil([&] {
+            seen = compositor.WindowOf(program->Pid());
+            return seen && seen->Output == output && seen->Logical.Width == client.Width && seen->Logical.Height == client.Height;
+        });
+        if (!seen) throw std::runtime_error("the window is gone");
+        return *seen;
+    }
+
+    // The window's client area in the output's screenshot, in device pixels.
+    struct Shot {
+        Image Image;
+        int X = 0, Y = 0, Scale = 1;
+    };
+    Shot Screenshot(const std::string& output, const Compositor::Placement& window) {
+        const auto o = compositor.Output(output);
+        if (!o) throw std::runtime_error("no output " + output);
+        const Rect logical = RectOf(o->at("rect"));
+        const int scale = static_cast<int>(o->at("scale").get<double>());
+        return {compositor.Screenshot(output), (window.Logical.X - logical.X) * scale, (window.Logical.Y - logical.Y) * scale, scale};
+    }
+
+    // Waits until a screenshot shows the layout at the output's scale; returns what is amiss.
+    std::vector<std::string> ExpectShown(const std::string& output, const expectations::FormLayout& layout,
+                                         expectations::ClientSize client, Shot* last = nullptr) {
+        const Compositor::Placement window = WaitForWindow(output, client);
+        EXPECT_EQ(window.Output, output);
+        EXPECT_EQ(window.Logical.Width, client.Width);
+        EXPECT_EQ(window.Logical.Height, client.Height);
+        std::vector<std::string> misfits;
+        Shot shot;
+        // A new scale reaches the screen with the program's next frame.
+        WaitUntil([&] {
+            shot = Screenshot(output, window);
+            misfits = EdgeMisfits(shot.Image, shot.X, shot.Y, shot.Scale, layout, client);
+            return misfits.empty();
+        });
+        if (last) *last = std::move(shot);
+        return misfits;
+    }
+
+    // The button's caption, within its frame.
+    static Ink Caption(const Shot& shot) {
+        const auto& b = expectations::DesignLayout.Button;
+        return InkIn(shot.Image, {shot.X + (b.Left + 3) * shot.Scale, shot.Y + (b.Top + 3) * shot.Scale, (b.Width - 6) * shot.Scale,
+                                  (b.Height - 6) * shot.Scale});
+    }
+
+    Compositor compositor;
+    fs::path log = fs::temp_directory_path() / ("anchorform-wayland-program-" + std::to_string(getpid()) + ".log");
+    std::optional<Process> program;
+};
+
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    return text;
+}
+
+TEST_F(Wayland, MovedBetweenOutputsOfScaleOneAndTwo) {
+    const expectations::FormLayout design = expectations::DesignLayout;
+    Shot at1, at2;
+    auto misfits = ExpectShown(kScale1, design, expectations::DesignClient, &at1);
+    EXPECT_TRUE(misfits.empty()) << "on the scale-1 output:\n" << Lines(misfits);
+    const Ink caption1 = Caption(at1);
+    ASSERT_FALSE(caption1.Pixels.empty()) << "no caption on the button";
+
+    // Exactly twice the design in device pixels: the same logical size, every edge doubled.
+    compositor.Command(Criteria() + "move container to output " + kScale2);
+    misfits = ExpectShown(kScale2, design, expectations::DesignClient, &at2);
+    EXPECT_TRUE(misfits.empty()) << "on the scale-2 output:\n" << Lines(misfits);
+
+    // The caption drawn at twice the size, not the small one stretched: its ink twice as
+    // large (to a pixel of the glyphs' own rounding), and not the small picture's pixels doubled.
+    const Ink caption2 = Caption(at2);
+    EXPECT_NEAR(caption2.Box.Width, 2 * caption1.Box.Width, 2) << "caption " << caption1.Box << " at 1, " << caption2.Box << " at 2";
+    EXPECT_NEAR(caption2.Box.Height, 2 * caption1.Box.Height, 2) << "caption " << caption1.Box << " at 1, " << caption2.Box << " at 2";
+    int differing = 0, compared = 0;
+    for (int y = 0; y < std::min(caption2.Box.Height, 2 * caption1.Box.Height); ++y)
+        for (int x = 0; x < std::min(caption2.Box.Width, 2 * caption1.Box.Width); ++x, ++compared) {
+            const auto doubled = caption1.Pixels[static_cast<std::size_t>((y / 2) * caption1.Box.Width + x / 2)];
+            if (caption2.Pixels[static_cast<std::size_t>(y * caption2.Box.Width + x)] != doubled) ++differing;
+        }
+    EXPECT_GT(differing * 10, compared) << differing << " of " << compared << " pixels differ from the doubled small caption";
+
+    compositor.Command(Criteria() + "move container to output " + kScale1);
+    Shot back;
+    misfits = ExpectShown(kScale1, design, expectations::DesignClient, &back);
+    EXPECT_TRUE(misfits.empty()) << "back on the scale-1 output:\n" << Lines(misfits);
+    EXPECT_EQ(Caption(back).Pixels, caption1.Pixels) << "the caption differs from before the moves";
+}
+
+// Resized on the scale-2 output: the resize table (in the compositor's logical pixels), each
+// row doubled on the screen.
+TEST_F(Wayland, ResizedOnTheScaleTwoOutput) {
+    compositor.Command(Criteria() + "move container to output " + kScale2);
+    const auto output = compositor.Output(kScale2);
+    ASSERT_TRUE(output.has_value());
+    const Rect area = RectOf(output->at("rect"));
+    // In the output's corner, so that the largest row still fits on it.
+    compositor.Command(Criteria() + "move absolute position " + std::to_string(area.X) + " " + std::to_string(area.Y));
+    for (const expectations::Row& step : expectations::ResizeSteps(96)) {
+        SCOPED_TRACE(step.Name);
+        compositor.Command(Criteria() + "resize set width " + std::to_string(step.Client.Width) + " px height " +
+                           std::to_string(step.Client.Height) + " px");
+        const auto misfits = ExpectShown(kScale2, step.Layout, step.Client);
+        EXPECT_TRUE(misfits.empty()) << Lines(misfits);
+    }
+}
+
+}  // namespace
