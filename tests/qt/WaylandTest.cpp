@@ -336,7 +336,7 @@ protected:
 
     // The window's client area in the output's screenshot, in device pixels.
     struct Shot {
-        Image Image;
+        Image Picture;
         int X = 0, Y = 0, Scale = 1;
     };
     Shot Screenshot(const std::string& output, const Compositor::Placement& window) {
@@ -351,6 +351,9 @@ protected:
     std::vector<std::string> ExpectShown(const std::string& output, const expectations::FormLayout& layout,
                                          expectations::ClientSize client, Shot* last = nullptr) {
         const Compositor::Placement window = WaitForWindow(output, client);
+        const auto o = compositor.Output(output);
+        if (!o) throw std::runtime_error("no output " + output);
+        EXPECT_TRUE(RectOf(o->at("rect")).Contains(window.Logical)) << "the window " << window.Logical << " is not wholly on " << output;
         EXPECT_EQ(window.Output, output);
         EXPECT_EQ(window.Logical.Width, client.Width);
         EXPECT_EQ(window.Logical.Height, client.Height);
@@ -359,7 +362,7 @@ protected:
         // A new scale reaches the screen with the program's next frame.
         WaitUntil([&] {
             shot = Screenshot(output, window);
-            misfits = EdgeMisfits(shot.Image, shot.X, shot.Y, shot.Scale, layout, client);
+            misfits = EdgeMisfits(shot.Picture, shot.X, shot.Y, shot.Scale, layout, client);
             return misfits.empty();
         });
         if (last) *last = std::move(shot);
@@ -369,7 +372,7 @@ protected:
     // The button's caption, within its frame.
     static Ink Caption(const Shot& shot) {
         const auto& b = expectations::DesignLayout.Button;
-        return InkIn(shot.Image, {shot.X + (b.Left + 3) * shot.Scale, shot.Y + (b.Top + 3) * shot.Scale, (b.Width - 6) * shot.Scale,
+        return InkIn(shot.Picture, {shot.X + (b.Left + 3) * shot.Scale, shot.Y + (b.Top + 3) * shot.Scale, (b.Width - 6) * shot.Scale,
                                   (b.Height - 6) * shot.Scale});
     }
 
@@ -424,12 +427,13 @@ TEST_F(Wayland, ResizedOnTheScaleTwoOutput) {
     const auto output = compositor.Output(kScale2);
     ASSERT_TRUE(output.has_value());
     const Rect area = RectOf(output->at("rect"));
-    // In the output's corner, so that the largest row still fits on it.
-    compositor.Command(Criteria() + "move absolute position " + std::to_string(area.X) + " " + std::to_string(area.Y));
     for (const expectations::Row& step : expectations::ResizeSteps(96)) {
         SCOPED_TRACE(step.Name);
         compositor.Command(Criteria() + "resize set width " + std::to_string(step.Client.Width) + " px height " +
                            std::to_string(step.Client.Height) + " px");
+        // sway resizes about the window's centre; back into the output's corner, so that the
+        // largest row fits on it too.
+        compositor.Command(Criteria() + "move absolute position " + std::to_string(area.X) + " " + std::to_string(area.Y));
         const auto misfits = ExpectShown(kScale2, step.Layout, step.Client);
         EXPECT_TRUE(misfits.empty()) << Lines(misfits);
     }

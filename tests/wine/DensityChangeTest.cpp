@@ -12,7 +12,7 @@ namespace {
 
 static_assert(ANCHORFORM_WINE_DPI == 96, "the density changes start from a prefix of 96 pixels per inch");
 
-Extent At(int ppi, expectations::ClientSize at96) { return FromShared(expectations::At(ppi, at96)); }
+Extent SizeAt(int ppi, expectations::ClientSize at96) { return FromShared(expectations::At(ppi, at96)); }
 
 class DensityChange : public ::testing::Test {
 protected:
@@ -50,8 +50,8 @@ protected:
 
     // Back to the design size in inches at `ppi`: the design layout at that density.
     void ExpectDesignAfterResizeAt(int ppi) const {
-        SetClientSize(app.Form, At(ppi, expectations::DesignClient));
-        ASSERT_EQ(ClientSize(app.Form), At(ppi, expectations::DesignClient));
+        SetClientSize(app.Form, SizeAt(ppi, expectations::DesignClient));
+        ASSERT_EQ(ClientSize(app.Form), SizeAt(ppi, expectations::DesignClient));
         EXPECT_EQ(CurrentLayout(app), Shown(FromShared(expectations::DesignLayoutAt(ppi))));
     }
 
@@ -78,11 +78,11 @@ TEST_F(DensityChange, DoubledTakesTheSuggestedRectangle) {
 }
 
 TEST_F(DensityChange, NormalWindowAtANonDesignSize) {
-    const Extent before = At(96, expectations::BeforeMinimise);
+    const Extent before = SizeAt(96, expectations::BeforeMinimise);
     SetClientSize(app.Form, before);
     ASSERT_TRUE(SendDensityChange(app, 144, Suggestion(144, 96)));
 
-    EXPECT_EQ(ClientSize(app.Form), At(144, expectations::BeforeMinimise));
+    EXPECT_EQ(ClientSize(app.Form), SizeAt(144, expectations::BeforeMinimise));
     ExpectAnchoredAt(144, "after the change");
     EXPECT_EQ(CurrentLayout(app).Memo.Left, 12);
     ExpectFontAt(144);
@@ -92,7 +92,7 @@ TEST_F(DensityChange, NormalWindowAtANonDesignSize) {
 // Windows suggests the maximised window's own rectangle, and sends no size message after it:
 // the program lays out the maximised client area at the new density by itself.
 TEST_F(DensityChange, MaximisedThenRestored) {
-    SetClientSize(app.Form, At(96, expectations::BeforeMaximise));
+    SetClientSize(app.Form, SizeAt(96, expectations::BeforeMaximise));
     SystemCommand(app.Form, SC_MAXIMIZE);
     ASSERT_TRUE(IsZoomed(app.Form));
     const Extent maximised = ClientSize(app.Form);
@@ -111,7 +111,7 @@ TEST_F(DensityChange, MaximisedThenRestored) {
 }
 
 TEST_F(DensityChange, MinimisedThenRestored) {
-    SetClientSize(app.Form, At(96, expectations::BeforeMinimise));
+    SetClientSize(app.Form, SizeAt(96, expectations::BeforeMinimise));
     SystemCommand(app.Form, SC_MINIMIZE);
     ASSERT_TRUE(IsIconic(app.Form));
     // What the system suggests for a minimised window: its normal placement, scaled.
@@ -119,9 +119,9 @@ TEST_F(DensityChange, MinimisedThenRestored) {
     placement.length = sizeof placement;
     ASSERT_TRUE(GetWindowPlacement(app.Form, &placement));
     const RECT normal = placement.rcNormalPosition;
-    const Extent client = At(96, expectations::BeforeMinimise);
+    const Extent client = SizeAt(96, expectations::BeforeMinimise);
     const LONG frameWidth = normal.right - normal.left - client.Width, frameHeight = normal.bottom - normal.top - client.Height;
-    const Extent scaled = At(144, expectations::BeforeMinimise);
+    const Extent scaled = SizeAt(144, expectations::BeforeMinimise);
     ASSERT_TRUE(SendDensityChange(app, 144, {normal.left, normal.top, normal.left + frameWidth + scaled.Width,
                                              normal.top + frameHeight + scaled.Height}));
     EXPECT_TRUE(IsIconic(app.Form));
@@ -143,7 +143,7 @@ TEST_F(DensityChange, RoundTripEndsWhereItStarted) {
     for (const int ppi : {144, 120, 96}) {
         SCOPED_TRACE(ppi);
         ASSERT_TRUE(SendDensityChange(app, ppi, Suggestion(ppi, from)));
-        EXPECT_EQ(ClientSize(app.Form), At(ppi, expectations::DesignClient));
+        EXPECT_EQ(ClientSize(app.Form), SizeAt(ppi, expectations::DesignClient));
         EXPECT_EQ(CurrentLayout(app), Shown(FromShared(expectations::DesignLayoutAt(ppi))));
         ExpectFontAt(ppi);
         from = ppi;
