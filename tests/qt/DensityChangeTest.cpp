@@ -76,7 +76,8 @@ TEST_F(DensityChange, MaximisedThenRestored) {
     Resize(At(96, expectations::BeforeMaximise), 96);
     RequestMaximised(session.X(), app.Form(), true);
     ASSERT_TRUE(WaitUntil([&] { return HasState(session.X(), app.Form(), "_NET_WM_STATE_MAXIMIZED_HORZ"); }));
-    ASSERT_TRUE(WaitUntil([&] { return app.Client().Width > session.ScreenSize().Width / 2; }));
+    const ClientSize restored = At(96, expectations::BeforeMaximise);
+    ASSERT_TRUE(WaitUntil([&] { return app.Client().Width > restored.Width && app.Client().Height > restored.Height; }));
     const ClientSize maximised = app.Client();
 
     session.ChangeDensity(144);

@@ -57,9 +57,10 @@ TEST_P(Layout, MaximiseFollowsTheScreenAndRestoreReturns) {
 
     RequestMaximised(session.X(), app.Form(), true);
     ASSERT_TRUE(WaitUntil([&] { return HasState(session.X(), app.Form(), "_NET_WM_STATE_MAXIMIZED_HORZ"); }));
-    ASSERT_TRUE(WaitUntil([&] { return app.Client().Width > session.ScreenSize().Width / 2; }));
+    // Larger than the restored size both ways once the window manager has maximised it.
+    ASSERT_TRUE(WaitUntil([&] { return app.Client().Width > restored.Width && app.Client().Height > restored.Height; }))
+        << "client " << app.Client();
     const auto maximised = app.Client();
-    EXPECT_GT(maximised.Height, restored.Height);
     const ShownLayout expected = AsShown(AnchoredLayout(maximised, Ppi()));
     EXPECT_EQ(app.SettledLayout(expected), expected) << "client " << maximised;
 
