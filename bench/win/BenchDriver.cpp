@@ -68,9 +68,15 @@ RECT InParent(HWND child) {
     return r;
 }
 
+// Whether a control shows the rectangle of the shared layout oracle (a size below zero as zero).
 bool At(HWND control, const expectations::Box& b) {
     const RECT r = InParent(control);
-    return r.left == b.Left && r.top == b.Top && r.right - r.left == b.Width && r.bottom - r.top == b.Height;
+    return r.left == b.Left && r.top == b.Top && r.right - r.left == std::max(0, b.Width) &&
+           r.bottom - r.top == std::max(0, b.Height);
+}
+
+bool Shows(const Controls& c, const expectations::FormLayout& layout) {
+    return At(c.Memo, layout.Memo) && At(c.Button, layout.Button) && At(c.Edit, layout.Edit);
 }
 
 std::optional<Controls> FindControls(HWND form) {
@@ -118,8 +124,7 @@ public:
             DWORD pid = 0;
             if (w) GetWindowThreadProcessId(w, &pid);
             if (w && pid == info_.dwProcessId && IsWindowVisible(w)) {
-                constexpr expectations::FormLayout design = expectations::DesignLayout;
-                if (auto c = FindControls(w); c && At(c->Memo, design.Memo) && At(c->Button, design.Button) && At(c->Edit, design.Edit)) {
+                if (auto c = FindControls(w); c && Shows(*c, expectations::DesignLayout)) {
                     form_ = w;
                     controls_ = *c;
                     return Now() - started_;
@@ -225,10 +230,8 @@ DragFigures Drag(const Program& p, HMODULE library, paint_counter::Counts& count
 
     // Both must have laid out the last size alike; a figure of a wrong layout is worthless.
     GetClientRect(run.Form(), &client);
-    const LONG w = client.right, h = client.bottom;
     const Controls& c = run.Children();
-    if (!At(c.Memo, 8, 35, std::max(0L, w - 16), std::max(0L, h - 43)) || !At(c.Button, w - 83, 4, 75, 25) ||
-        !At(c.Edit, w - 275, 4, 193, 21))
+    if (!Shows(c, expectations::AnchoredLayout({client.right, client.bottom}, expectations::DesignPpi)))
         Fail(std::string(p.Label) + " ended the drag with another layout");
 
     PROCESS_MEMORY_COUNTERS_EX memory{};
