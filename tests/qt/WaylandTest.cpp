@@ -189,6 +189,8 @@ public:
     }
 
     fs::path Log() const { return runtime_ / "sway.log"; }
+    // A file for a client's output, gone with the compositor.
+    fs::path ClientLog() const { return runtime_ / "program.log"; }
 
 private:
     bool FindSockets() {
@@ -377,7 +379,7 @@ protected:
     }
 
     Compositor compositor;
-    fs::path log = fs::temp_directory_path() / ("anchorform-wayland-program-" + std::to_string(getpid()) + ".log");
+    fs::path log = compositor.ClientLog();
     std::optional<Process> program;
 };
 
