@@ -281,22 +281,31 @@ std::vector<std::string> EdgeMisfits(const Image& shot, int originX, int originY
     return misfits;
 }
 
-// The ink of a text: its dark pixels within a rectangle (device pixels), as a bounding box
-// and the pixels themselves.
+// The ink of a text within a rectangle (device pixels): the bounding box of its dark pixels,
+// how many there are, and how many pixels are between dark and the light background: the
+// glyphs' anti-aliased rims. Drawn at twice the size, a glyph's rim grows with its outline
+// and its body with its area, so the rims' share halves; a picture stretched to twice the
+// size keeps the share (pixels doubled) or grows it (smoothed).
 struct Ink {
     Rect Box;
+    int Dark = 0, Rim = 0;
     std::vector<std::uint32_t> Pixels;  // the box's pixels, row by row
+    double RimShare() const { return Dark ? static_cast<double>(Rim) / Dark : 0; }
 };
 Ink InkIn(const Image& shot, Rect area) {
+    Ink ink;
     int left = area.X + area.Width, top = area.Y + area.Height, right = area.X - 1, bottom = area.Y - 1;
     for (int y = area.Y; y < area.Y + area.Height; ++y)
         for (int x = area.X; x < area.X + area.Width; ++x) {
             const std::uint32_t p = shot.At(x, y);
-            if (((p >> 16) & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80 && (p & 0xFF) < 0x80) {
+            const std::uint32_t lightest = std::max({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF});
+            if (lightest < 0x80) {
+                ++ink.Dark;
                 left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+            } else if (lightest < 0xD0) {
+                ++ink.Rim;
             }
         }
-    Ink ink;
     if (right < left) return ink;
     ink.Box = {left, top, right - left + 1, bottom - top + 1};
     for (int y = top; y <= bottom; ++y)
@@ -403,17 +412,12 @@ TEST_F(Wayland, MovedBetweenOutputsOfScaleOneAndTwo) {
     EXPECT_TRUE(misfits.empty()) << "on the scale-2 output:\n" << Lines(misfits);
 
     // The caption drawn at twice the size, not the small one stretched: its ink twice as
-    // large (to a pixel of the glyphs' own rounding), and not the small picture's pixels doubled.
+    // large (to a pixel of the glyphs' own rounding), with sharper rims than a stretched one.
     const Ink caption2 = Caption(at2);
     EXPECT_NEAR(caption2.Box.Width, 2 * caption1.Box.Width, 2) << "caption " << caption1.Box << " at 1, " << caption2.Box << " at 2";
     EXPECT_NEAR(caption2.Box.Height, 2 * caption1.Box.Height, 2) << "caption " << caption1.Box << " at 1, " << caption2.Box << " at 2";
-    int differing = 0, compared = 0;
-    for (int y = 0; y < std::min(caption2.Box.Height, 2 * caption1.Box.Height); ++y)
-        for (int x = 0; x < std::min(caption2.Box.Width, 2 * caption1.Box.Width); ++x, ++compared) {
-            const auto doubled = caption1.Pixels[static_cast<std::size_t>((y / 2) * caption1.Box.Width + x / 2)];
-            if (caption2.Pixels[static_cast<std::size_t>(y * caption2.Box.Width + x)] != doubled) ++differing;
-        }
-    EXPECT_GT(differing * 10, compared) << differing << " of " << compared << " pixels differ from the doubled small caption";
+    EXPECT_LT(caption2.RimShare(), 0.75 * caption1.RimShare())
+        << "rims per dark pixel: " << caption1.RimShare() << " at 1, " << caption2.RimShare() << " at 2";
 
     compositor.Command(Criteria() + "move container to output " + kScale1);
     Shot back;
