@@ -334,45 +334,40 @@ protected:
 
     std::string Criteria() const { return "[pid=" + std::to_string(program->Pid()) + "] "; }
 
-    // Waits until the window is on `output` with a client area of `client` (logical pixels).
-    Compositor::Placement WaitForWindow(const std::string& output, expectations::ClientSize client) {
-        std::optional<Compositor::Placement> seen;
-        WaitUntil([&] {
-            seen = compositor.WindowOf(program->Pid());
-            return seen && seen->Output == output && seen->Logical.Width == client.Width && seen->Logical.Height == client.Height;
-        });
-        if (!seen) throw std::runtime_error("the window is gone");
-        return *seen;
-    }
-
     // The window's client area in the output's screenshot, in device pixels.
     struct Shot {
         Image Picture;
         int X = 0, Y = 0, Scale = 1;
     };
-    Shot Screenshot(const std::string& output, const Compositor::Placement& window) {
-        const auto o = compositor.Output(output);
-        if (!o) throw std::runtime_error("no output " + output);
-        const Rect logical = RectOf(o->at("rect"));
-        const int scale = static_cast<int>(o->at("scale").get<double>());
-        return {compositor.Screenshot(output), (window.Logical.X - logical.X) * scale, (window.Logical.Y - logical.Y) * scale, scale};
-    }
 
-    // Waits until a screenshot shows the layout at the output's scale; returns what is amiss.
+    // Waits until the compositor has the window wholly on `output` with a client area of
+    // `client` (logical pixels), and a screenshot of the output shows the layout at the
+    // output's scale (a new scale reaches the screen with the program's next frame). Returns
+    // what is amiss.
     std::vector<std::string> ExpectShown(const std::string& output, const expectations::FormLayout& layout,
                                          expectations::ClientSize client, Shot* last = nullptr) {
-        const Compositor::Placement window = WaitForWindow(output, client);
-        const auto o = compositor.Output(output);
-        if (!o) throw std::runtime_error("no output " + output);
-        EXPECT_TRUE(RectOf(o->at("rect")).Contains(window.Logical)) << "the window " << window.Logical << " is not wholly on " << output;
-        EXPECT_EQ(window.Output, output);
-        EXPECT_EQ(window.Logical.Width, client.Width);
-        EXPECT_EQ(window.Logical.Height, client.Height);
         std::vector<std::string> misfits;
         Shot shot;
-        // A new scale reaches the screen with the program's next frame.
         WaitUntil([&] {
-            shot = Screenshot(output, window);
+            misfits.clear();
+            const auto window = compositor.WindowOf(program->Pid());
+            const auto o = compositor.Output(output);
+            if (!window || !o) {
+                misfits.push_back("no window, or no output " + output);
+                return false;
+            }
+            const Rect area = RectOf(o->at("rect"));
+            std::ostringstream where;
+            where << "the window at " << window->Logical << " on " << window->Output;
+            if (window->Output != output || !area.Contains(window->Logical) || window->Logical.Width != client.Width ||
+                window->Logical.Height != client.Height) {
+                misfits.push_back(where.str() + ", not wholly on " + output + " (" + std::to_string(area.Width) + "x" +
+                                  std::to_string(area.Height) + ") with a client area of " + std::to_string(client.Width) + "x" +
+                                  std::to_string(client.Height));
+                return false;
+            }
+            const int scale = static_cast<int>(o->at("scale").get<double>());
+            shot = {compositor.Screenshot(output), (window->Logical.X - area.X) * scale, (window->Logical.Y - area.Y) * scale, scale};
             misfits = EdgeMisfits(shot.Picture, shot.X, shot.Y, shot.Scale, layout, client);
             return misfits.empty();
         });
