@@ -23,7 +23,7 @@ TEST_F(Appearance, WindowHasTheDesignedCaptionClassFrameAndClientSize) {
     EXPECT_EQ(Style(app.Form) & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
     EXPECT_FALSE(IsZoomed(app.Form));
     EXPECT_FALSE(IsIconic(app.Form));
-    EXPECT_EQ(ClientSize(app.Form), (Extent{554, 306}));
+    EXPECT_EQ(ClientSize(app.Form), FromShared(expectations::DesignClient));
 }
 
 struct ControlCase {
@@ -36,16 +36,16 @@ struct ControlCase {
     LONG_PTR typeMask;  // a button's kind is a number in the low bits, not a set of flags
     LONG_PTR type;
     LONG_PTR requiredExStyle;
-    Bounds bounds;
+    expectations::Box expectations::FormLayout::*bounds;  // in the shared oracle's design layout
 };
 
 const ControlCase kControls[] = {
     {"Memo1", &RunningForm::Memo, L"Edit", L"Memo1\r\n", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN,
-     WS_HSCROLL | WS_VSCROLL | ES_AUTOHSCROLL, 0, 0, WS_EX_CLIENTEDGE, {8, 35, 538, 263}},
+     WS_HSCROLL | WS_VSCROLL | ES_AUTOHSCROLL, 0, 0, WS_EX_CLIENTEDGE, &expectations::FormLayout::Memo},
     {"Button1", &RunningForm::Button, L"Button", L"Button1", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, BS_TYPEMASK,
-     BS_PUSHBUTTON, 0, {471, 4, 75, 25}},
+     BS_PUSHBUTTON, 0, &expectations::FormLayout::Button},
     {"Edit1", &RunningForm::Edit, L"Edit", L"Edit1", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, ES_MULTILINE, 0, 0,
-     WS_EX_CLIENTEDGE, {279, 4, 193, 21}},
+     WS_EX_CLIENTEDGE, &expectations::FormLayout::Edit},
 };
 
 // The controls are listed in z-order, which is also the order Tab visits them in.
@@ -59,7 +59,8 @@ TEST_F(Appearance, ControlsHaveTheirDesignedKindTextStylesAndBoundsInTabOrder) {
         EXPECT_EQ(Style(w) & c.forbiddenStyle, 0);
         EXPECT_EQ(Style(w) & c.typeMask, c.type);
         EXPECT_EQ(ExStyle(w) & c.requiredExStyle, c.requiredExStyle);
-        EXPECT_EQ(BoundsInParent(w), c.bounds);
+        const expectations::Box& b = expectations::DesignLayout.*c.bounds;
+        EXPECT_EQ(BoundsInParent(w), (Bounds{b.Left, b.Top, b.Width, b.Height}));
         EXPECT_EQ(GetParent(w), app.Form);
     }
 }
