@@ -24,16 +24,6 @@ protected:
         EXPECT_EQ(app.Client(), client);
         EXPECT_EQ(app.Layout(), expected);
     }
-    // The layout is the anchored one of whatever client area the window has once it settles.
-    void ExpectAnchoredAt(int ppi, const char* when) {
-        ClientSize client;
-        ShownLayout seen;
-        WaitUntil([&] {
-            client = app.Client();
-            return (seen = app.Layout()) == AsShown(AnchoredLayout(client, ppi));
-        });
-        EXPECT_EQ(seen, AsShown(AnchoredLayout(client, ppi))) << when << ", client " << client;
-    }
     // Back to the design size in inches: the design layout at that density.
     void ExpectDesignAfterResizeAt(int ppi) {
         const ShownLayout design = AsShown(expectations::DesignLayoutAt(ppi));
@@ -86,8 +76,8 @@ TEST_F(DensityChange, MaximisedThenRestored) {
 
     RequestMaximised(session.X(), app.Form(), false);
     ASSERT_TRUE(WaitUntil([&] { return !HasState(session.X(), app.Form(), "_NET_WM_STATE_MAXIMIZED_HORZ"); }));
-    ASSERT_TRUE(WaitUntil([&] { return app.Client().Width < maximised.Width; })) << "client " << app.Client();
-    ExpectAnchoredAt(144, "restored");
+    // The restored size kept its size in inches.
+    ExpectSettled(At(144, expectations::BeforeMaximise), 144);
     ExpectDesignAfterResizeAt(144);
 }
 

@@ -106,6 +106,8 @@ TEST_F(DensityChange, MaximisedThenRestored) {
 
     SystemCommand(app.Form, SC_RESTORE);
     ASSERT_FALSE(IsZoomed(app.Form));
+    // The restored size kept its size in inches.
+    EXPECT_EQ(ClientSize(app.Form), SizeAt(144, expectations::BeforeMaximise));
     ExpectAnchoredAt(144, "restored");
     ExpectDesignAfterResizeAt(144);
 }
