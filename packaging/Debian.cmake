@@ -54,7 +54,7 @@ anchorform_package_of(${qt_gui} qt_gui_package)
 if(NOT xcb_plugin_package STREQUAL qt_gui_package)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS ${xcb_plugin_package})
 endif()
-# Wayland's plugin, for running without XWayland (QT_QPA_PLATFORM=wayland); the form's font
+# Wayland's plugin, for running natively on a Wayland desktop (without it, through XWayland); the form's font
 # Tahoma, and the Japanese glyphs of its caption. Without them the program still runs, in
 # substitute fonts.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-wine, fonts-ipafont-gothic")
