@@ -9,9 +9,8 @@ using namespace xdriver;
 TEST(UnpackedPackage, ProgramStartsWithTheDesignLayout) {
     Session session{expectations::DesignPpi};
     RunningForm app{session, UNPACKED_PROGRAM};
-    const expectations::Row& design = expectations::ResizeSteps96[0];
-    EXPECT_TRUE(WaitUntil([&] { return app.Client() == design.Client; })) << "client " << app.Client();
-    EXPECT_EQ(app.SettledLayout(AsShown(design.Layout)), AsShown(design.Layout));
+    EXPECT_TRUE(WaitUntil([&] { return app.Client() == expectations::DesignClient; })) << "client " << app.Client();
+    EXPECT_EQ(app.SettledLayout(AsShown(expectations::DesignLayout)), AsShown(expectations::DesignLayout));
     EXPECT_EQ(Utf8Property(session.X(), app.Form(), "_NET_WM_NAME"), kCaption);
     EXPECT_EQ(app.Close(), 0);
 }

@@ -220,7 +220,7 @@ std::wstring Lower(std::wstring text) {
     return text;
 }
 
-Layout DesignLayout() { return Shown(FromShared(expectations::ResizeSteps96[0].Layout)); }
+Layout DesignLayout() { return Shown(FromShared(expectations::DesignLayout)); }
 Extent DesignClient() { return {expectations::DesignClient.Width, expectations::DesignClient.Height}; }
 
 // Starts a program as the user would and checks that it shows the form as designed.
