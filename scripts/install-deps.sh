@@ -18,6 +18,7 @@ packages=(
   lintian desktop-file-utils appstream             # checks of the Debian package and its declarations
   qt6-wayland                                      # the Linux program natively on Wayland
   sway grim nlohmann-json3-dev                     # its Wayland tests: a headless compositor, screenshots, its answers
+  stress-ng                                        # tests/stress.sh: the suites under synthetic load
 )
 
 missing=()

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "shared/Wait.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -85,14 +87,11 @@ Sample RunOnce(Display* x, const std::string& program) {
     // Bounded: a program that does not end by itself within the deadline is killed.
     int status = 0;
     rusage usage{};
-    for (int i = 0; i < 300; ++i) {
-        if (wait4(pid, &status, WNOHANG, &usage) == pid) {
-            s.peakKiB = usage.ru_maxrss;
-            s.cpuMs = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-            return s;
-        }
-        usleep(100 * 1000);
+    if (polling::WaitUntil([&] { return wait4(pid, &status, WNOHANG, &usage) == pid; }, std::chrono::seconds(30), std::chrono::milliseconds(5))) {
+        s.peakKiB = usage.ru_maxrss;
+        s.cpuMs = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+        return s;
     }
     kill(pid, SIGKILL);
     wait4(pid, &status, 0, &usage);

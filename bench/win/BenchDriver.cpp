@@ -18,25 +18,17 @@
 
 #include "PaintCounter.h"
 #include "shared/Expectations.h"
+#include "shared/Wait.h"
+#include "shared/WinePath.h"
 
 namespace {
 
-constexpr DWORD kPatienceMs = 30000;
+using namespace std::chrono_literals;
+using polling::WaitUntil;
+using winepath::WinePath;
 
-std::wstring Widen(const char* s) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, s, -1, nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s, -1, out.data(), n);
-    out.resize(static_cast<std::size_t>(n - 1));
-    return out;
-}
-
-std::wstring WinePath(const char* host) {
-    std::wstring path = Widen(host);
-    if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
-    std::replace(path.begin(), path.end(), L'/', L'\\');
-    return path;
-}
+constexpr polling::Duration kPatience = 30s;
+constexpr DWORD kPatienceMs = static_cast<DWORD>(kPatience.count());
 
 [[noreturn]] void Fail(const std::string& why) { throw std::runtime_error(why + " (error " + std::to_string(GetLastError()) + ")"); }
 
@@ -117,22 +109,22 @@ public:
     // Seconds from CreateProcess until the window is visible with its controls at the design
     // bounds; polls every millisecond, so the figure is good to about that.
     double WaitUntilShown() {
-        const double deadline = started_ + kPatienceMs / 1000.0;
-        while (Now() < deadline) {
-            if (WaitForSingleObject(info_.hProcess, 0) != WAIT_TIMEOUT) Fail(std::string(program_.Label) + " ended early");
-            HWND w = FindWindowW(program_.WindowClass.c_str(), nullptr);
-            DWORD pid = 0;
-            if (w) GetWindowThreadProcessId(w, &pid);
-            if (w && pid == info_.dwProcessId && IsWindowVisible(w)) {
-                if (auto c = FindControls(w); c && Shows(*c, expectations::DesignLayout)) {
-                    form_ = w;
-                    controls_ = *c;
-                    return Now() - started_;
-                }
-            }
-            Sleep(1);
-        }
-        Fail(std::string(program_.Label) + " did not show its window in time");
+        const bool shown = WaitUntil(
+            [&] {
+                if (WaitForSingleObject(info_.hProcess, 0) != WAIT_TIMEOUT) Fail(std::string(program_.Label) + " ended early");
+                HWND w = FindWindowW(program_.WindowClass.c_str(), nullptr);
+                DWORD pid = 0;
+                if (w) GetWindowThreadProcessId(w, &pid);
+                if (!w || pid != info_.dwProcessId || !IsWindowVisible(w)) return false;
+                const auto c = FindControls(w);
+                if (!c || !Shows(*c, expectations::DesignLayout)) return false;
+                form_ = w;
+                controls_ = *c;
+                return true;
+            },
+            kPatience, 1ms);
+        if (!shown) Fail(std::string(program_.Label) + " did not show its window in time");
+        return Now() - started_;
     }
 
     // Seconds from CreateProcess until the process has ended after WM_CLOSE.
@@ -158,6 +150,21 @@ private:
 bool RoundTrip(HWND window) {
     DWORD_PTR result = 0;
     return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, kPatienceMs, &result) != 0;
+}
+
+// Waits until the program has done all the painting it owes: after a round trip through its
+// queue, neither the form nor a control has an update region left.
+void WaitUntilPainted(const Running& run, const char* when) {
+    const Controls& c = run.Children();
+    const bool painted = WaitUntil(
+        [&] {
+            if (!RoundTrip(run.Form())) return false;
+            for (HWND w : {run.Form(), c.Memo, c.Button, c.Edit})
+                if (GetUpdateRect(w, nullptr, FALSE)) return false;
+            return true;
+        },
+        kPatience, 1ms);
+    if (!painted) Fail(std::string("the window still had painting to do ") + when);
 }
 
 struct Hooks {
@@ -197,8 +204,7 @@ DragFigures Drag(const Program& p, HMODULE library, paint_counter::Counts& count
     counts.Window = reinterpret_cast<INT_PTR>(run.Form());
     Hooks hooks(library, run.Thread());
     RoundTrip(run.Form());  // the hooked thread loads the library here, not during the drag
-    Sleep(200);
-    RoundTrip(run.Form());
+    WaitUntilPainted(run, "before the drag");
 
     RECT outer{}, client{};
     GetWindowRect(run.Form(), &outer);
@@ -222,8 +228,7 @@ DragFigures Drag(const Program& p, HMODULE library, paint_counter::Counts& count
     DragFigures f;
     f.SecondsPerStep = (Now() - start) / steps;
     // The painting the last steps left pending is part of the drag's work.
-    Sleep(200);
-    RoundTrip(run.Form());
+    WaitUntilPainted(run, "after the drag");
     f.PaintsPerStep = static_cast<double>(counts.Paint) / steps;
     f.ErasesPerStep = static_cast<double>(counts.EraseBackground) / steps;
     f.FramePaintsPerStep = static_cast<double>(counts.NonClientPaint) / steps;

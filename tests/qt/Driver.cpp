@@ -15,7 +15,6 @@
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 namespace expectations {
@@ -29,15 +28,6 @@ std::ostream& operator<<(std::ostream& out, const FormLayout& l) {
 }  // namespace expectations
 
 namespace xdriver {
-
-bool WaitUntil(const std::function<bool()>& done, Duration limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (true) {
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return done();
-        std::this_thread::sleep_for(20ms);
-    }
-}
 
 // ---- Process ----
 

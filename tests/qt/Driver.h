@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "shared/Expectations.h"
+#include "shared/Wait.h"
 
 // For test messages: found by argument-dependent lookup, so they live with the types.
 namespace expectations {
@@ -28,20 +29,16 @@ std::ostream& operator<<(std::ostream& out, const FormLayout& l);
 namespace xdriver {
 
 using namespace std::chrono_literals;
-using Duration = std::chrono::milliseconds;
 using expectations::Box;
 using expectations::ClientSize;
 using expectations::FormLayout;
+using polling::Duration;
+using polling::kPatience;
+using polling::WaitUntil;
 
-// How long something may take to appear or settle. Generous: a loaded build machine is slow,
-// and a test only waits this long when it is about to fail anyway.
-inline constexpr Duration kPatience = 20s;
 // Starting a program (Qt, fontconfig, the window manager's placement) can take longer still
 // while other builds share the machine's cores.
 inline constexpr Duration kStartPatience = 60s;
-
-// Polls `done` until it holds or `limit` has passed; returns its last answer.
-bool WaitUntil(const std::function<bool()>& done, Duration limit = kPatience);
 
 // A child process, ended by its pid (SIGTERM, then SIGKILL) if it still runs when dropped.
 class Process {

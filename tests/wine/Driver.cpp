@@ -2,12 +2,12 @@
 
 #include "probe/ProbeRequest.h"
 
+#include <psapi.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
 #include <ostream>
 #include <stdexcept>
-#include <thread>
 
 namespace driver {
 
@@ -20,39 +20,6 @@ std::runtime_error LastError(std::string_view what) {
 DWORD Millis(Duration d) { return static_cast<DWORD>(d.count()); }
 
 }  // namespace
-
-bool WaitUntil(const std::function<bool()>& done, Duration limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return done();
-        std::this_thread::sleep_for(20ms);
-    }
-}
-
-std::wstring Widen(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-    return out;
-}
-
-std::string Narrow(std::wstring_view text) {
-    if (text.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
-
-std::wstring WinePath(std::string_view hostPath) {
-    // Wine maps the build machine's root to drive Z:.
-    std::wstring path = L"Z:" + Widen(hostPath);
-    for (wchar_t& c : path)
-        if (c == L'/') c = L'\\';
-    return path;
-}
 
 // ---- Process ----
 
@@ -125,6 +92,36 @@ HWND Process::WaitForWindow(std::wstring_view className, bool visible, Duration 
         },
         limit);
     return found;
+}
+
+Footprint FootprintOf(const Process& process) {
+    Footprint f;
+    f.GdiObjects = GetGuiResources(process.Handle(), GR_GDIOBJECTS);
+    f.UserObjects = GetGuiResources(process.Handle(), GR_USEROBJECTS);
+    GetProcessHandleCount(process.Handle(), &f.Handles);
+    for (HWND top : process.TopLevelWindows()) {
+        ++f.Windows;
+        EnumChildWindows(
+            top,
+            [](HWND, LPARAM count) -> BOOL {
+                ++*reinterpret_cast<std::size_t*>(count);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&f.Windows));
+    }
+    PROCESS_MEMORY_COUNTERS_EX memory{};
+    memory.cb = sizeof memory;
+    if (!GetProcessMemoryInfo(process.Handle(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory))
+        throw LastError("GetProcessMemoryInfo");
+    f.PrivateBytes = memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage;
+    f.WorkingSet = memory.WorkingSetSize;
+    return f;
+}
+
+std::ostream& operator<<(std::ostream& out, const Footprint& f) {
+    return out << "GDI objects " << f.GdiObjects << ", USER objects " << f.UserObjects << ", handles " << f.Handles
+               << ", windows " << f.Windows << ", private " << f.PrivateBytes / 1024 << " KiB, working set "
+               << f.WorkingSet / 1024 << " KiB";
 }
 
 // ---- reading ----

@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,23 +14,18 @@
 #include <vector>
 
 #include "shared/Expectations.h"
+#include "shared/Wait.h"
+#include "shared/WinePath.h"
 
 namespace driver {
 
 using namespace std::chrono_literals;
-using Duration = std::chrono::milliseconds;
-
-// How long a window may take to appear, settle or go away. Generous: Wine on a loaded build
-// machine can be slow, and a test only waits this long when it is about to fail anyway.
-inline constexpr Duration kPatience = 20s;
-
-// Polls `done` until it holds or `limit` has passed; returns its last answer.
-bool WaitUntil(const std::function<bool()>& done, Duration limit = kPatience);
-
-// A path as the build machine names it ("/work/x/A.exe"), as Wine's programs name it.
-std::wstring WinePath(std::string_view hostPath);
-std::wstring Widen(std::string_view utf8);
-std::string Narrow(std::wstring_view text);
+using polling::Duration;
+using polling::kPatience;
+using polling::WaitUntil;
+using winepath::Narrow;
+using winepath::WinePath;
+using winepath::Widen;
 
 class UniqueHandle {
 public:
@@ -83,6 +77,18 @@ private:
     UniqueHandle thread_;
     DWORD id_ = 0;
 };
+
+// What a process holds, as the system reports it from outside, for finding leaks: the same
+// figures before and after a long run mean nothing piles up.
+struct Footprint {
+    DWORD GdiObjects = 0, UserObjects = 0;  // GetGuiResources (Wine answers 0: not kept)
+    DWORD Handles = 0;                       // kernel handles, GetProcessHandleCount
+    std::size_t Windows = 0;                 // its top-level windows and all their descendants
+    std::size_t PrivateBytes = 0;            // PrivateUsage, or where Wine leaves that at 0, its commit charge
+    std::size_t WorkingSet = 0;
+};
+Footprint FootprintOf(const Process& process);
+std::ostream& operator<<(std::ostream& out, const Footprint& f);
 
 // ---- reading windows of another process ----
 

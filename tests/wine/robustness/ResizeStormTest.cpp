@@ -1,8 +1,11 @@
 // Ten thousand random window sizes, from nothing to the largest the system allows, thrown at
-// the running program: it keeps answering, and wherever the storm stops the layout is the
-// anchored layout of the client size the window actually has.
+// the running program: it keeps answering, wherever the storm stops the layout is the
+// anchored layout of the client size the window actually has, and it holds no more at the end
+// than it did after the first hundred sizes.
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <optional>
 #include <random>
 
 #include "Driver.h"
@@ -42,6 +45,11 @@ TEST_F(ResizeStorm, TenThousandRandomSizesThenAKnownOne) {
     ASSERT_GT(largestHeight, 0);
     const Extent extremes[] = {{0, 0}, {1, 1}, {0, largestHeight}, {largestWidth, 0}, {largestWidth, largestHeight}, {1, largestHeight}};
 
+    // What the program holds is read at one known size both times: a window's surfaces
+    // follow its size.
+    constexpr Extent kKnown{640, 360};
+    std::optional<Footprint> early;
+
     std::mt19937 random(20240611);
     std::uniform_int_distribution<LONG> width(0, largestWidth), height(0, largestHeight);
     constexpr int kSizes = 10000;
@@ -52,17 +60,33 @@ TEST_F(ResizeStorm, TenThousandRandomSizesThenAKnownOne) {
             ASSERT_TRUE(Answers(app.Form)) << "the program stopped answering after " << i + 1 << " sizes";
         }
         if (i % 2500 == 2499) ExpectLaidOutForTheClientReached("in the storm");
+        if (i == 99) {
+            SetClientSize(app.Form, kKnown);
+            ASSERT_TRUE(Answers(app.Form));
+            early = FootprintOf(app.Program);
+        }
     }
     for (const Extent& e : extremes) {
         Throw(e);
         ExpectLaidOutForTheClientReached("at an extreme");
     }
 
-    SetClientSize(app.Form, {640, 360});
-    ASSERT_EQ(ClientSize(app.Form), (Extent{640, 360}));
-    EXPECT_EQ(CurrentLayout(app), ExpectedLayout({640, 360}, 96));
+    SetClientSize(app.Form, kKnown);
+    ASSERT_EQ(ClientSize(app.Form), kKnown);
+    EXPECT_EQ(CurrentLayout(app), ExpectedLayout(kKnown, 96));
     DWORD_PTR result = 0;
     EXPECT_NE(SendMessageTimeoutW(app.Form, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result), 0) << "the program no longer answers";
+
+    // Nothing piles up: the same objects, handles and windows, and private memory within 64 KiB.
+    // Where the system does not keep a figure (Wine's GetGuiResources answers 0), both are 0.
+    ASSERT_TRUE(early.has_value());
+    const Footprint late = FootprintOf(app.Program);
+    std::cout << "footprint after 100 sizes:   " << *early << "\nfootprint after " << kSizes << " sizes: " << late << "\n";
+    EXPECT_EQ(late.GdiObjects, early->GdiObjects);
+    EXPECT_EQ(late.UserObjects, early->UserObjects);
+    EXPECT_EQ(late.Handles, early->Handles);
+    EXPECT_EQ(late.Windows, early->Windows);
+    EXPECT_LE(late.PrivateBytes, early->PrivateBytes + 64 * 1024) << "after 100 sizes " << *early << "; now " << late;
 }
 
 }  // namespace

@@ -12,11 +12,24 @@ wine "$exe" &
 program=$!
 # Should a step fail, the program does not outlive the script; the harness then stops the
 # rest of Wine.
-trap 'kill "$program" 2>/dev/null || true' EXIT
+frames=$(mktemp -d "${TMPDIR:-/tmp}/showcase.XXXXXX")
+trap 'kill "$program" 2>/dev/null || true; rm -rf "$frames"' EXIT
 
+# The step has painted the window, but the window system may still be drawing it: wait until
+# two pictures of the screen in a row are the same (up to 10 s), then keep that one.
+settled() {
+  local previous=$frames/previous.rgb current=$frames/current.rgb
+  import -display "$DISPLAY" -window root "rgb:$previous"
+  for _ in $(seq 100); do
+    import -display "$DISPLAY" -window root "rgb:$current"
+    cmp -s "$previous" "$current" && return 0
+    mv "$current" "$previous"
+    sleep 0.1
+  done
+  echo "run: the screen did not settle; saving it as it is" >&2
+}
 shoot() {
-  # The window system draws asynchronously; a picture is not a test, so a pause will do.
-  sleep 1
+  settled
   import -display "$DISPLAY" -window root "$shots/$1.png"
   echo "run: saved $shots/$1.png"
 }

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Runs the end-to-end suites (the Linux program's and the Windows program's) N times in a row
+# while synthetic load keeps every core busy, and prints how many runs of each passed. A suite
+# that holds here holds on a build machine shared with other work.
+#
+#   tests/stress.sh [RUNS] [SUITE...]     (5 runs of qt and wine by default)
+#
+# SUITE is a CTest label of the linux or windows preset (qt, wine, storm). The presets must be
+# built (./test, or cmake --build --preset linux / windows). Load: stress-ng with one worker
+# per core (STRESS_WORKERS), which with the suites' own work gives a load of about twice the
+# cores. Each failed run's output stays in build/stress/.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-5}
+shift || true
+suites=("$@")
+((${#suites[@]})) || suites=(qt wine)
+workers=${STRESS_WORKERS:-$(nproc)}
+
+command -v stress-ng >/dev/null || { echo "stress: stress-ng is missing (scripts/install-deps.sh)" >&2; exit 2; }
+logs=build/stress
+mkdir -p "$logs"
+
+preset_of() {
+  case $1 in
+    qt) echo linux ;;
+    wine) echo windows ;;
+    *) echo "" ;;
+  esac
+}
+
+# The load runs for as long as the script does, and is stopped by its process id.
+load_pid=""
+stop_load() {
+  if [[ -n $load_pid ]]; then
+    kill "$load_pid" 2>/dev/null
+    for _ in $(seq 100); do kill -0 "$load_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$load_pid" 2>/dev/null
+    wait "$load_pid" 2>/dev/null
+  fi
+}
+trap stop_load EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+stress-ng --cpu "$workers" --timeout 6h --quiet &
+load_pid=$!
+
+declare -A passed
+started=$(date +%s)
+for ((run = 1; run <= runs; run++)); do
+  for suite in "${suites[@]}"; do
+    presets=()
+    if [[ -n $(preset_of "$suite") ]]; then presets=("$(preset_of "$suite")"); else presets=(linux windows); fi
+    ok=1
+    for preset in "${presets[@]}"; do
+      log=$logs/$suite-$preset-$run.log
+      if ctest --preset "$preset" -L "$suite" >"$log" 2>&1; then rm -f "$log"; else ok=0; fi
+    done
+    ((ok)) && passed[$suite]=$((${passed[$suite]:-0} + 1))
+    echo "stress: run $run of $runs, $suite: $( ((ok)) && echo passed || echo "FAILED (see $logs)"), load $(cut -d' ' -f1 /proc/loadavg)"
+  done
+done
+
+echo
+echo "stress: $runs runs in $(( ($(date +%s) - started) / 60 )) min, $workers busy workers"
+all=1
+for suite in "${suites[@]}"; do
+  echo "stress: $suite ${passed[$suite]:-0} of $runs passed"
+  ((${passed[$suite]:-0} == runs)) || all=0
+done
+((all))
