@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/Printing.h"
 #include "ui/core/Geometry.h"
 
 using namespace ui;
@@ -34,6 +35,9 @@ struct AnchorRow {
     Size Client;
     Rect Memo, Edit, Button;
 };
+
+// A row reads as its client size wherever GoogleTest names the parameter.
+void PrintTo(const AnchorRow& row, std::ostream* out) { *out << "client " << row.Client.Width << "x" << row.Client.Height; }
 
 class AnchoredLayout : public ::testing::TestWithParam<AnchorRow> {};
 

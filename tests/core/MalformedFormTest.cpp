@@ -7,6 +7,7 @@
 #include "FormText.h"
 #include "forms/Unit1.h"
 #include "support/FakePlatform.h"
+#include "support/Printing.h"
 #include "ui/core/FormStream.h"
 
 using namespace ui;

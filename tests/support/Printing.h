@@ -1,0 +1,14 @@
+#pragma once
+// How the core's value types read in test output: as numbers, not as dumps of their bytes.
+// GoogleTest finds these by argument-dependent lookup.
+
+#include <ostream>
+
+#include "ui/core/Types.h"
+
+namespace ui {
+
+inline void PrintTo(const Size& s, std::ostream* out) { *out << s.Width << "x" << s.Height; }
+inline void PrintTo(const Rect& r, std::ostream* out) { *out << "(" << r.Left << ", " << r.Top << ", " << r.Width << "x" << r.Height << ")"; }
+
+}  // namespace ui
