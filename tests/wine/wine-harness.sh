@@ -3,23 +3,28 @@
 # it started: the display server by its process id and the prefix's wineserver (which takes
 # every Wine process of that prefix with it). CMake uses it as the cross-compiling emulator.
 #
-#   wine-harness.sh --prefix-root DIR [--dpi PPI] [--timeout SEC] [--host] [--] PROGRAM [ARGS...]
+#   wine-harness.sh --prefix-root DIR [--dpi PPI] [--prefix-name NAME] [--timeout SEC] [--host]
+#                   [--] PROGRAM [ARGS...]
 #
 # With --host, PROGRAM is a command of the build machine that gets the display and the
 # prefix (DISPLAY, WINEPREFIX) and starts Windows programs itself.
 #
-# The prefix DIR/dpi<PPI> is made once and reused: making one takes far longer than a test.
+# The prefix DIR/dpi<PPI> (or DIR/NAME) is made once and reused: making one takes far longer
+# than a test. Runs that share a prefix take turns; a run with a prefix of its own (a long one,
+# say) runs beside them.
 # Exit status: the program's, or 124 when it ran out of time, or 125 when the harness failed.
 set -uo pipefail
 
 prefix_root=""
 dpi=96
+prefix_name=""
 run_timeout=300
 under=(wine)
 while (($#)); do
   case "$1" in
     --prefix-root) prefix_root=$2; shift 2 ;;
     --dpi) dpi=$2; shift 2 ;;
+    --prefix-name) prefix_name=$2; shift 2 ;;
     --timeout) run_timeout=$2; shift 2 ;;
     --host) under=(); shift ;;
     --) shift; break ;;
@@ -28,7 +33,12 @@ while (($#)); do
   esac
 done
 if [[ -z $prefix_root || $# -lt 1 ]]; then
-  echo "usage: wine-harness.sh --prefix-root DIR [--dpi PPI] [--timeout SEC] [--host] [--] PROGRAM [ARGS...]" >&2
+  echo "usage: wine-harness.sh --prefix-root DIR [--dpi PPI] [--prefix-name NAME] [--timeout SEC] [--host] [--] PROGRAM [ARGS...]" >&2
+  exit 125
+fi
+[[ -n $prefix_name ]] || prefix_name=dpi$dpi
+if ! [[ $prefix_name =~ ^[A-Za-z0-9_-]+$ ]]; then
+  echo "wine-harness: --prefix-name wants letters, digits, - and _, not '$prefix_name'" >&2
   exit 125
 fi
 if ! [[ $dpi =~ ^[0-9]+$ ]]; then
@@ -45,7 +55,7 @@ fail() { echo "wine-harness: $*" >&2; exit 125; }
 
 mkdir -p "$prefix_root" || fail "cannot make $prefix_root"
 prefix_root=$(cd "$prefix_root" && pwd)
-export WINEPREFIX="$prefix_root/dpi$dpi"
+export WINEPREFIX="$prefix_root/$prefix_name"
 export WINEARCH=win64
 export WINEDEBUG=${ANCHORFORM_WINEDEBUG:--all}  # e.g. +font while looking into a failure
 # No Mono or Gecko: nothing here needs them, and their installers would wait for a click. No
@@ -97,7 +107,7 @@ export DISPLAY=":$display"
 
 # A prefix has one wineserver, and stopping it ends every program in it: runs that share a
 # prefix take turns, for making it and for using it.
-exec 9>"$prefix_root/.lock-dpi$dpi"
+exec 9>"$prefix_root/.lock-$prefix_name"
 flock -w 300 9 || fail "timed out waiting for another run to make $WINEPREFIX"
 wineserver_started=1
 "$(dirname "$0")/make-prefix.sh" "$WINEPREFIX" "$dpi" "$screen" || fail "could not make the Wine prefix $WINEPREFIX"

@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QRawFont>
 #include <QSet>
 #include <QString>
@@ -17,15 +18,21 @@ namespace {
 // Wine's fonts are installed beside Wine, outside fontconfig's directories.
 constexpr const char* WineFontDirectory = "/usr/share/wine/fonts/";
 
-void MakeFamilyKnown(const QString& family) {
-    static QSet<QString> tried;
-    if (tried.contains(family)) return;
-    tried.insert(family);
-    if (QFontDatabase::families().contains(family, Qt::CaseInsensitive)) return;
-    const QString stem = QString::fromUtf8(WineFontDirectory) + family.toLower().remove(QLatin1Char(' '));
+// Start-up pays for every font file it reads, so a face is loaded once it is asked for: the
+// bold file only for a bold font.
+void MakeFaceKnown(const QString& family, bool bold) {
+    static QSet<QString> fromWine;  // families whose faces come from Wine's directory
+    static QSet<QString> tried;     // faces looked for already
+    QString name = family.toLower();
+    const QString face = name + (bold ? QStringLiteral("|bold") : QStringLiteral("|regular"));
+    if (tried.contains(face)) return;
+    tried.insert(face);
+    if (!fromWine.contains(name) && QFontDatabase::families().contains(family, Qt::CaseInsensitive)) return;
+    fromWine.insert(name);
     // Wine's naming: tahoma.ttf for the regular face, tahomabd.ttf for the bold one.
-    for (const QString& file : {stem + QStringLiteral(".ttf"), stem + QStringLiteral("bd.ttf")})
-        QFontDatabase::addApplicationFont(file);  // a missing file is simply not added
+    const QString file = QString::fromUtf8(WineFontDirectory) + name.remove(QLatin1Char(' ')) +
+                         (bold ? QStringLiteral("bd.ttf") : QStringLiteral(".ttf"));
+    QFontDatabase::addApplicationFont(file);  // a missing file is simply not added
 }
 
 // A big-endian unsigned 16-bit field of a font table.
@@ -34,9 +41,7 @@ std::int32_t Field16(const QByteArray& table, qsizetype offset) {
     return (static_cast<unsigned char>(table[offset]) << 8) | static_cast<unsigned char>(table[offset + 1]);
 }
 
-}  // namespace
-
-std::int32_t LineHeight(const QFont& font) {
+std::int32_t MeasureLineHeight(const QFont& font) {
     const QRawFont raw = QRawFont::fromFont(font);
     const QByteArray os2 = raw.isValid() ? raw.fontTable("OS/2") : QByteArray();
     // usWinAscent and usWinDescent, at offsets 74 and 76 in every version of the table.
@@ -48,9 +53,21 @@ std::int32_t LineHeight(const QFont& font) {
     return geometry::MulDiv(winAscent, pixels, unitsPerEm) + geometry::MulDiv(winDescent, pixels, unitsPerEm);
 }
 
+}  // namespace
+
+std::int32_t LineHeight(const QFont& font) {
+    // Reading a font's tables is not free, and every control and density change asks again.
+    static QHash<QString, std::int32_t> known;
+    const QString key = font.key();
+    if (const auto found = known.constFind(key); found != known.cend()) return *found;
+    const std::int32_t height = MeasureLineHeight(font);
+    known.insert(key, height);
+    return height;
+}
+
 QFont MakeFont(const FontSpec& params) {
     const QString family = QString::fromStdString(params.Name);
-    MakeFamilyKnown(family);
+    MakeFaceKnown(family, (params.Style & 1) != 0);
     QFont font(family);
     font.setBold(params.Style.Bold);
     font.setItalic(params.Style.Italic);
