@@ -5,6 +5,7 @@ import json
 import os
 import platform
 import subprocess
+import tempfile
 
 
 def machine():
@@ -27,6 +28,25 @@ def machine():
     load = os.getloadavg()[0]
     wine = subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout.strip()
     return f"{os.cpu_count()} cores ({cpu}), {mem} memory, load average {load:.1f} when done, {platform.system()} {platform.release()}, {wine}"
+
+
+def stripped_size(path):
+    """Size of the file without symbols, as it would ship."""
+    with tempfile.TemporaryDirectory() as work:
+        out = os.path.join(work, "stripped.exe")
+        subprocess.run(["x86_64-w64-mingw32-strip", "-o", out, path], check=True)
+        return os.path.getsize(out)
+
+
+def sections(path):
+    """The executable's sections and their sizes in bytes, in file order."""
+    result = subprocess.run(["x86_64-w64-mingw32-size", "-A", path], capture_output=True, text=True, check=True)
+    found = []
+    for line in result.stdout.splitlines():
+        parts = line.split()
+        if len(parts) == 3 and parts[0].startswith(".") and parts[1].isdigit():
+            found.append((parts[0], int(parts[1])))
+    return found
 
 
 def driver_figures(path):
@@ -69,14 +89,14 @@ def main():
     w("| figure | AnchorForm | reference | ratio (of medians) | median of pair ratios | target | met |")
     w("|---|---|---|---|---|---|---|")
     rows = [
-        ("start-up to visible, design layout (ms)", "startup_ms", 1.05),
+        ("start-up to visible, design layout (ms)", "startup_ms", 1.02),
         ("whole cycle to exit after WM_CLOSE (ms)", "cycle_ms", None),
-        ("time per resize step (us)", "step_us", 1.10),
+        ("time per resize step (us)", "step_us", 1.05),
         ("WM_PAINT per step (form + controls)", "paints_per_step", 1.00),
         ("WM_ERASEBKGND per step", "erases_per_step", 1.00),
         ("WM_NCPAINT per step", "frame_paints_per_step", 1.00),
         ("peak working set after the drag (KiB)", "peak_working_set_kib", 1.10),
-        ("private bytes after the drag (KiB)", "private_kib", 1.10),
+        ("private bytes after the drag (KiB)", "private_kib", 1.05),
     ]
     for label, key, target in rows:
         f = figures.get(key)
@@ -86,7 +106,18 @@ def main():
         t = "" if target is None else f"<= {target:.2f}x"
         w(f"| {label} | {f['program']:.4g} | {f['reference']:.4g} | {f['ratio']:.3f} | {f['pair_ratio']:.3f} | {t} | {met} |")
     ratio = size_program / size_reference
-    w(f"| executable size (bytes) | {size_program} | {size_reference} | {ratio:.2f} | | | |")
+    w(f"| executable size as built (bytes) | {size_program} | {size_reference} | {ratio:.2f} | | | |")
+    stripped_program, stripped_reference = stripped_size(args.program), stripped_size(args.reference)
+    met = "yes" if stripped_program <= 300 * 1024 and stripped_program == size_program else "**no**"
+    w(f"| executable size stripped (KiB) | {stripped_program / 1024:.1f} | {stripped_reference / 1024:.1f} | "
+      f"{stripped_program / stripped_reference:.2f} | | <= 300 KiB, shipped stripped | {met} |")
+    w("")
+    w("AnchorForm.exe by section (bytes):")
+    w("")
+    program_sections = sections(args.program)
+    w("| " + " | ".join(name for name, _ in program_sections) + " |")
+    w("|" + "---|" * len(program_sections))
+    w("| " + " | ".join(str(size) for _, size in program_sections) + " |")
     w("")
     w("Each pair (AnchorForm/reference, one per round):")
     w("")

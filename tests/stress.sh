@@ -8,7 +8,8 @@
 # SUITE is a CTest label of the linux or windows preset (qt, wine, storm). The presets must be
 # built (./test, or cmake --build --preset linux / windows). Load: stress-ng with one worker
 # per core (STRESS_WORKERS), which with the suites' own work gives a load of about twice the
-# cores. Each failed run's output stays in build/stress/.
+# cores. Each suite runs its tests two at a time, as ./test does (STRESS_JOBS). STRESS_EXCLUDE, a CTest label regular expression, leaves tests out (STRESS_EXCLUDE=storm
+# for the suites without their long storms). Each failed run's output stays in build/stress/.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
@@ -16,6 +17,9 @@ shift || true
 suites=("$@")
 ((${#suites[@]})) || suites=(qt wine)
 workers=${STRESS_WORKERS:-$(nproc)}
+jobs=${STRESS_JOBS:-2}
+exclude=()
+[[ -n ${STRESS_EXCLUDE:-} ]] && exclude=(-LE "$STRESS_EXCLUDE")
 
 command -v stress-ng >/dev/null || { echo "stress: stress-ng is missing (scripts/install-deps.sh)" >&2; exit 2; }
 logs=build/stress
@@ -54,7 +58,7 @@ for ((run = 1; run <= runs; run++)); do
     ok=1
     for preset in "${presets[@]}"; do
       log=$logs/$suite-$preset-$run.log
-      if ctest --preset "$preset" -L "$suite" >"$log" 2>&1; then rm -f "$log"; else ok=0; fi
+      if ctest --preset "$preset" -j "$jobs" -L "$suite" "${exclude[@]}" >"$log" 2>&1; then rm -f "$log"; else ok=0; fi
     done
     ((ok)) && passed[$suite]=$((${passed[$suite]:-0} + 1))
     echo "stress: run $run of $runs, $suite: $( ((ok)) && echo passed || echo "FAILED (see $logs)"), load $(cut -d' ' -f1 /proc/loadavg)"

@@ -52,7 +52,7 @@ server mapping its first window; peak memory is the maximum resident set size.
 |---|---|---|---|
 | minimal Qt program (three widgets placed by hand) | ${min_med} ms (${min_best} ms) | $((min_mem / 1024)).$(( (min_mem % 1024) * 10 / 1024 )) MiB | ${min_cpu} ms |
 | AnchorForm (Qt binding) | ${af_med} ms (${af_best} ms) | $((af_mem / 1024)).$(( (af_mem % 1024) * 10 / 1024 )) MiB | ${af_cpu} ms |
-| **ratio** (targets: start-up ≤ 1.05×, memory ≤ 1.10×) | **$(ratio "$af_med" "$min_med")×** (best $(ratio "$af_best" "$min_best")×) | **$(ratio "$af_mem" "$min_mem")×** | $(ratio "$af_cpu" "$min_cpu")× |
+| **ratio** (targets: start-up ≤ 1.05×, memory ≤ 1.03×, processor time ≤ 1.02×) | **$(ratio "$af_med" "$min_med")×** (best $(ratio "$af_best" "$min_best")×) | **$(ratio "$af_mem" "$min_mem")×** | **$(ratio "$af_cpu" "$min_cpu")×** |
 
 $n alternating runs each on a private Xvfb without a window manager, after one unmeasured run
 each, load average $(cut -d' ' -f1 /proc/loadavg) at the end; Release build, Qt $(pkg-config --modversion Qt6Widgets 2>/dev/null || echo 6), $(nproc) cores.

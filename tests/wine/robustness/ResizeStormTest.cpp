@@ -45,10 +45,20 @@ TEST_F(ResizeStorm, TenThousandRandomSizesThenAKnownOne) {
     ASSERT_GT(largestHeight, 0);
     const Extent extremes[] = {{0, 0}, {1, 1}, {0, largestHeight}, {largestWidth, 0}, {largestWidth, largestHeight}, {1, largestHeight}};
 
-    // What the program holds is read at one known size both times: a window's surfaces
-    // follow its size.
+    // What the program holds is read at one known size every time: a window's surfaces follow
+    // its size. First after 100 sizes; then once every extreme has come round (the largest
+    // window sets the high-water mark of what the system keeps for a window), every 2,500, and
+    // at the end.
     constexpr Extent kKnown{640, 360};
-    std::optional<Footprint> early;
+    const int kAfterExtremes = 97 * static_cast<int>(std::size(extremes)) + 100;
+    std::optional<Footprint> early, afterExtremes;
+    auto readFootprint = [&](int sizes) {
+        SetClientSize(app.Form, kKnown);
+        EXPECT_TRUE(Answers(app.Form));
+        const Footprint f = FootprintOf(app.Program);
+        std::cout << "footprint after " << sizes << " sizes: " << f << "\n";
+        return f;
+    };
 
     std::mt19937 random(20240611);
     std::uniform_int_distribution<LONG> width(0, largestWidth), height(0, largestHeight);
@@ -59,12 +69,12 @@ TEST_F(ResizeStorm, TenThousandRandomSizesThenAKnownOne) {
         if (i % 50 == 49) {
             ASSERT_TRUE(Answers(app.Form)) << "the program stopped answering after " << i + 1 << " sizes";
         }
-        if (i % 2500 == 2499) ExpectLaidOutForTheClientReached("in the storm");
-        if (i == 99) {
-            SetClientSize(app.Form, kKnown);
-            ASSERT_TRUE(Answers(app.Form));
-            early = FootprintOf(app.Program);
+        if (i % 2500 == 2499) {
+            ExpectLaidOutForTheClientReached("in the storm");
+            readFootprint(i + 1);
         }
+        if (i + 1 == 100) early = readFootprint(i + 1);
+        if (i + 1 == kAfterExtremes) afterExtremes = readFootprint(i + 1);
     }
     for (const Extent& e : extremes) {
         Throw(e);
@@ -77,16 +87,19 @@ TEST_F(ResizeStorm, TenThousandRandomSizesThenAKnownOne) {
     DWORD_PTR result = 0;
     EXPECT_NE(SendMessageTimeoutW(app.Form, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result), 0) << "the program no longer answers";
 
-    // Nothing piles up: the same objects, handles and windows, and private memory within 64 KiB.
-    // Where the system does not keep a figure (Wine's GetGuiResources answers 0), both are 0.
+    // Nothing piles up: the same objects, handles and windows as after the first 100 sizes, and
+    // private memory within 64 KiB of what it was once the largest window had been seen. (Wine
+    // keeps no count of GDI and USER objects or handles: it reports 0 for each, every time.)
     ASSERT_TRUE(early.has_value());
+    ASSERT_TRUE(afterExtremes.has_value());
     const Footprint late = FootprintOf(app.Program);
-    std::cout << "footprint after 100 sizes:   " << *early << "\nfootprint after " << kSizes << " sizes: " << late << "\n";
+    std::cout << "footprint at the end: " << late << "\n";
     EXPECT_EQ(late.GdiObjects, early->GdiObjects);
     EXPECT_EQ(late.UserObjects, early->UserObjects);
     EXPECT_EQ(late.Handles, early->Handles);
     EXPECT_EQ(late.Windows, early->Windows);
-    EXPECT_LE(late.PrivateBytes, early->PrivateBytes + 64 * 1024) << "after 100 sizes " << *early << "; now " << late;
+    EXPECT_LE(late.PrivateBytes, afterExtremes->PrivateBytes + 64 * 1024)
+        << "after " << kAfterExtremes << " sizes " << *afterExtremes << "; now " << late;
 }
 
 }  // namespace
