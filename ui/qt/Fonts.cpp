@@ -67,7 +67,7 @@ std::int32_t LineHeight(const QFont& font) {
 
 QFont MakeFont(const FontSpec& params) {
     const QString family = QString::fromStdString(params.Name);
-    MakeFaceKnown(family, (params.Style & 1) != 0);
+    MakeFaceKnown(family, params.Style.Bold);
     QFont font(family);
     font.setBold(params.Style.Bold);
     font.setItalic(params.Style.Italic);
