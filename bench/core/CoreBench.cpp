@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "forms/Unit1.h"
@@ -36,24 +37,42 @@ void RelayoutMainForm(benchmark::State& state) {
 }
 BENCHMARK(RelayoutMainForm);
 
-// A form of `count` controls anchored like the main form's three, in turn, with a window.
+// A form class of the benchmark's own, whose controls all stream into one published field.
+class TSyntheticForm : public TForm {
+public:
+    TControl* Control = nullptr;
+    explicit TSyntheticForm(TComponent* Owner) : TForm(Owner) {}
+    static const TClassInfo& StaticClassInfo() {
+        static const TClassInfo info = [] {
+            TClassInfo c("TSyntheticForm", &TForm::StaticClassInfo());
+            c.Field("Control", &TSyntheticForm::Control);
+            return c;
+        }();
+        return info;
+    }
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+};
+
+// A form of `count` controls anchored like the main form's three, in turn, with a window: made
+// the way every form is, from a description (here written for the occasion) streamed in.
 struct SyntheticForm {
     explicit SyntheticForm(std::size_t count) {
-        form = &session.app().Create<TForm>();
-        form->SetClientSize({554, 306});
-        const TAnchors anchors[] = {{akLeft, akTop, akRight, akBottom}, {akTop, akRight}, {akRight, akBottom}};
+        FormObject root{"TSyntheticForm", "Synthetic", {{"ClientWidth", {std::int64_t{554}}}, {"ClientHeight", {std::int64_t{306}}}}, {}};
+        const TSetValue anchors[] = {{"akLeft", "akTop", "akRight", "akBottom"}, {"akTop", "akRight"}, {"akRight", "akBottom"}};
         for (std::size_t i = 0; i < count; ++i) {
-            TControl& c = i % 2 ? static_cast<TControl&>(form->Create<TButton>()) : form->Create<TEdit>();
-            c.SetParent(form);
-            const auto n = static_cast<std::int32_t>(i % 200);
-            c.SetBounds({8 + n, 4 + n, 75, 25});
-            c.SetAnchors(anchors[i % 3]);
+            const auto n = static_cast<std::int64_t>(i % 200);
+            root.Children.push_back({i % 2 ? "TButton" : "TEdit",
+                                     "Control",
+                                     {{"Left", {8 + n}}, {"Top", {4 + n}}, {"Width", {std::int64_t{75}}}, {"Height", {std::int64_t{25}}},
+                                      {"Anchors", {anchors[i % 3]}}},
+                                     {}});
         }
-        form->Loaded();  // makes the window and the native controls, as streaming would
+        session.world().Resources["TSYNTHETICFORM"] = WriteFormStream(root);
+        session.app().CreateForm(form);
         window = session.world().Forms.at(0);
     }
     fake::ScopedApplication session;
-    TForm* form = nullptr;
+    TSyntheticForm* form = nullptr;
     fake::NativeForm* window = nullptr;
 };
 
