@@ -52,7 +52,7 @@ protected:
 // event arrives: under a storm Qt delivers resize events whose size is an earlier one (the
 // widget already has the newest), and the layout stays at that earlier size. Taking the
 // widget's own size in FormWidget::resizeEvent makes this pass (RSS 31992 -> 31672 KiB).
-TEST_F(ResizeStorm, DISABLED_TenThousandRandomSizesThenAKnownOne) {
+TEST_F(ResizeStorm, TenThousandRandomSizesThenAKnownOne) {
     // Memory is read at one known size both times: the window's backing store follows its size.
     constexpr ClientSize kKnown{640, 360};
     std::optional<Memory> early;

@@ -31,7 +31,9 @@ void FormWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // A minimised window keeps the layout of its restored size.
     if (!events_ || isMinimized()) return;
-    const Size client{event->size().width(), event->size().height()};
+    // The widget's size now, not the event's: in a quick run of resizes an event can carry a
+    // size the window has already left behind.
+    const Size client{width(), height()};
     Guarded(*events_, [&] { events_->NativeResized(client); });
 }
 

@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QMessageBox>
@@ -44,12 +43,12 @@ bool ChooseWindowSystem() {
 constexpr int LargestWindowIcon = 48;
 
 QIcon ApplicationIcon() {
+    // By their known names: listing the folder with a name filter would load a regular
+    // expression engine at every start.
     QIcon icon;
-    const QDir icons(QStringLiteral(":/icons"));
-    for (const QString& file : icons.entryList({QStringLiteral("*.png")}, QDir::Files)) {
-        // Named AnchorForm-<size>.png.
-        const int size = file.section(QLatin1Char('-'), -1).section(QLatin1Char('.'), 0, 0).toInt();
-        if (size > 0 && size <= LargestWindowIcon) icon.addFile(icons.filePath(file), QSize(size, size));
+    for (const int size : {16, 24, 32, LargestWindowIcon}) {
+        const QString file = QStringLiteral(":/icons/AnchorForm-%1.png").arg(size);
+        if (QFile::exists(file)) icon.addFile(file, QSize(size, size));
     }
     return icon;
 }
