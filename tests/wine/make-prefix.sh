@@ -13,8 +13,9 @@ desktop=${3:-}
 
 export WINEPREFIX=$prefix WINEARCH=win64
 export WINEDEBUG=${WINEDEBUG:--all}
-# No Mono or Gecko: nothing here needs them, and their installers would wait for a click.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko: nothing here needs them, and their installers would wait for a click. No
+# menu builder: a new prefix would otherwise register its programs in the build machine's menus.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 ready="$prefix/.anchorform-ready"
 settings="dpi=$dpi desktop=${desktop:-none} fonts=wine,ipagothic-linked"

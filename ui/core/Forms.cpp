@@ -23,13 +23,12 @@ constexpr NamedValue ColorNames[] = {
 constexpr NamedValue CharsetNames[] = {
     {"ANSI_CHARSET", 0}, {"DEFAULT_CHARSET", DefaultCharset}, {"SYMBOL_CHARSET", 2}, {"SHIFTJIS_CHARSET", 128},
 };
-
-template <std::size_t N>
-std::int32_t Lookup(const NamedValue (&table)[N], std::string_view name, const char* what) {
-    for (const NamedValue& entry : table)
-        if (name == entry.Name) return entry.Value;
-    throw EReadError(std::string("unknown ") + what + " " + std::string(name));
-}
+constexpr std::pair<std::string_view, bool TFontStyles::*> FontStyleNames[] = {
+    {"fsBold", &TFontStyles::Bold},
+    {"fsItalic", &TFontStyles::Italic},
+    {"fsUnderline", &TFontStyles::Underline},
+    {"fsStrikeOut", &TFontStyles::StrikeOut},
+};
 
 // A colour or character set is stored either as an identifier or as a number.
 std::int32_t IdentOrInteger(const TValue& v, const NamedValue* table, std::size_t count, const char* what) {
@@ -107,11 +106,10 @@ const TClassInfo& TForm::StaticClassInfo() {
 void TForm::SetFontStyle(std::vector<std::string> styles) {
     TFontStyles set;
     for (const std::string& s : styles) {
-        if (s == "fsBold") set.Bold = true;
-        else if (s == "fsItalic") set.Italic = true;
-        else if (s == "fsUnderline") set.Underline = true;
-        else if (s == "fsStrikeOut") set.StrikeOut = true;
-        else throw EReadError("unknown font style " + s);
+        const auto* entry = std::find_if(std::begin(FontStyleNames), std::end(FontStyleNames),
+                                         [&](const auto& named) { return named.first == s; });
+        if (entry == std::end(FontStyleNames)) throw EReadError("unknown font style " + s);
+        set.*(entry->second) = true;
     }
     font_.Style = set;
 }

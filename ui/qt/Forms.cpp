@@ -21,6 +21,14 @@ Qt::WindowFlags FlagsFor(const FormWindowSpec& params) {
     return flags;
 }
 
+// The window's state as the layer names it; full screen counts as maximised.
+TWindowState StateOf(const QWidget& window) {
+    const Qt::WindowStates state = window.windowState();
+    if (state & Qt::WindowMinimized) return TWindowState::wsMinimized;
+    if (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) return TWindowState::wsMaximized;
+    return TWindowState::wsNormal;
+}
+
 }  // namespace
 
 // ---- FormWidget ----
@@ -39,7 +47,7 @@ void FormWidget::resizeEvent(QResizeEvent* event) {
 
 void FormWidget::ResizeNormal(QSize size) {
     // A maximised window keeps the screen's size; its normal placement takes this one later.
-    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+    if (StateOf(*this) == TWindowState::wsMaximized) {
         pendingNormalSize_ = size;
         return;
     }
@@ -49,8 +57,7 @@ void FormWidget::ResizeNormal(QSize size) {
 
 void FormWidget::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && pendingNormalSize_ &&
-        !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
+    if (event->type() == QEvent::WindowStateChange && pendingNormalSize_ && StateOf(*this) == TWindowState::wsNormal) {
         resize(*pendingNormalSize_);
         pendingNormalSize_.reset();
     }
@@ -114,10 +121,7 @@ void FormWindow::DensityChanged() {
     Guarded(events_, [&] {
         DensityChange change;
         change.NewPpi = newPpi;
-        const Qt::WindowStates state = widget_->windowState();
-        change.State = (state & Qt::WindowMinimized)                               ? TWindowState::wsMinimized
-                       : (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) ? TWindowState::wsMaximized
-                                                                                 : TWindowState::wsNormal;
+        change.State = StateOf(*widget_);
         const QRect normal = widget_->normalGeometry();
         change.RestoredClient = change.State != TWindowState::wsNormal && normal.isValid()
                                     ? Size{normal.width(), normal.height()}

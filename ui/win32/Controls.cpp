@@ -84,19 +84,18 @@ void ControlWindow::Update(const ControlSpec& params) {
         if (focused) SetFocus(window_.get());
         return;
     }
+    const DWORD wanted = StyleFor(params);
     if (kind_ == ControlKind::Button) {
-        SendMessageW(hwnd, BM_SETSTYLE, StyleFor(params) & 0xFFFF, TRUE);
+        SendMessageW(hwnd, BM_SETSTYLE, wanted & 0xFFFF, TRUE);
     } else {
         SendMessageW(hwnd, EM_SETREADONLY, params.ReadOnly, 0);
-        // The other style bits the EDIT reads as it goes; scroll bars show or hide on request.
-        constexpr DWORD live = ES_WANTRETURN | ES_NOHIDESEL;
-        const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
-        SetWindowLongPtrW(hwnd, GWL_STYLE, static_cast<LONG_PTR>((style & ~live) | (StyleFor(params) & live)));
-        ShowScrollBar(hwnd, SB_VERT, params.ScrollBars == TScrollStyle::ssVertical || params.ScrollBars == TScrollStyle::ssBoth);
-        ShowScrollBar(hwnd, SB_HORZ, params.ScrollBars == TScrollStyle::ssHorizontal || params.ScrollBars == TScrollStyle::ssBoth);
+        ShowScrollBar(hwnd, SB_VERT, (wanted & WS_VSCROLL) != 0);
+        ShowScrollBar(hwnd, SB_HORZ, (wanted & WS_HSCROLL) != 0);
     }
+    // The style bits the control reads as it goes.
+    const DWORD live = WS_TABSTOP | (kind_ == ControlKind::Button ? 0 : DWORD{ES_WANTRETURN | ES_NOHIDESEL});
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
-    SetWindowLongPtrW(hwnd, GWL_STYLE, static_cast<LONG_PTR>(params.TabStop ? style | WS_TABSTOP : style & ~DWORD{WS_TABSTOP}));
+    SetWindowLongPtrW(hwnd, GWL_STYLE, static_cast<LONG_PTR>((style & ~live) | (wanted & live)));
 }
 
 ControlWindow::~ControlWindow() {
