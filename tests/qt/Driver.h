@@ -126,6 +126,20 @@ void Click(::Display* x, ::Window w, int localX, int localY);
 // Pixels of a window, as packed 0xRRGGBB, row by row.
 std::vector<std::uint32_t> Pixels(::Display* x, ::Window w, int& width, int& height);
 
+// ---- what a program holds ----
+
+// Read inside the program by the holdings probe (tests/qt/probe, preloaded with LD_PRELOAD and
+// answering on the socket ANCHORFORM_HOLDINGS_SOCKET names): the bytes in use on its heap,
+// its widgets and its windows.
+struct ProgramHoldings {
+    std::int64_t HeapBytes = 0, Widgets = 0, Windows = 0;
+};
+ProgramHoldings HoldingsOf(const std::filesystem::path& socket);
+// What grew from `before` to `after`, one line each; empty when nothing did. The heap may
+// move by up to `heapSlack` bytes: Qt's caches fill and empty as they go.
+std::vector<std::string> Grown(const ProgramHoldings& before, const ProgramHoldings& after, std::int64_t heapSlack);
+std::ostream& operator<<(std::ostream& out, const ProgramHoldings& h);
+
 // ---- AnchorForm, the program under test ----
 
 inline constexpr const char* kCaption = "GUI\u3000フォームのサイズ変更にコンポーネント位置を追従";
@@ -149,7 +163,8 @@ public:
     // Starts the program on the session's display and waits until its form is up and has
     // first taken the focus. The children are made native X windows (QT_USE_NATIVE_WINDOWS)
     // so that their rectangles can be read from outside.
-    RunningForm(Session& session, const std::filesystem::path& program);
+    // `env` is added to the program's environment.
+    RunningForm(Session& session, const std::filesystem::path& program, std::map<std::string, std::string> env = {});
 
     ::Window Form() const { return form_; }
     Process& Program() { return program_; }

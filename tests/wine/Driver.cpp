@@ -94,36 +94,6 @@ HWND Process::WaitForWindow(std::wstring_view className, bool visible, Duration 
     return found;
 }
 
-Footprint FootprintOf(const Process& process) {
-    Footprint f;
-    f.GdiObjects = GetGuiResources(process.Handle(), GR_GDIOBJECTS);
-    f.UserObjects = GetGuiResources(process.Handle(), GR_USEROBJECTS);
-    GetProcessHandleCount(process.Handle(), &f.Handles);
-    for (HWND top : process.TopLevelWindows()) {
-        ++f.Windows;
-        EnumChildWindows(
-            top,
-            [](HWND, LPARAM count) -> BOOL {
-                ++*reinterpret_cast<std::size_t*>(count);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&f.Windows));
-    }
-    PROCESS_MEMORY_COUNTERS_EX memory{};
-    memory.cb = sizeof memory;
-    if (!GetProcessMemoryInfo(process.Handle(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory))
-        throw LastError("GetProcessMemoryInfo");
-    f.PrivateBytes = memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage;
-    f.WorkingSet = memory.WorkingSetSize;
-    return f;
-}
-
-std::ostream& operator<<(std::ostream& out, const Footprint& f) {
-    return out << "GDI objects " << f.GdiObjects << ", USER objects " << f.UserObjects << ", handles " << f.Handles
-               << ", windows " << f.Windows << ", private " << f.PrivateBytes / 1024 << " KiB, working set "
-               << f.WorkingSet / 1024 << " KiB";
-}
-
 // ---- reading ----
 
 std::wstring ClassName(HWND window) {
@@ -265,7 +235,7 @@ LPTHREAD_START_ROUTINE RemoteProbe(const Process& owner) {
     throw std::runtime_error("the probe is not among the modules of the program under test");
 }
 
-ProbeRequest Probe(const Process& owner, ProbeQuestion question, HWND window) {
+ProbeRequest Probe(const Process& owner, ProbeQuestion question, HWND window = nullptr) {
     ProbeRequest request;
     request.Question = question;
     request.Window = reinterpret_cast<std::uintptr_t>(window);
@@ -273,9 +243,25 @@ ProbeRequest Probe(const Process& owner, ProbeQuestion question, HWND window) {
     block.Write(&request, sizeof request);
     const DWORD code = RunRemoteThread(owner.Handle(), RemoteProbe(owner), block.Address());
     block.Read(&request, sizeof request);
+    if (code == 3) throw std::runtime_error(std::string("the program makes GDI objects with ") + request.Uncounted + ", which the probe does not count");
     if (code != 0 || !request.Answered)
         throw std::runtime_error("the probe got no answer from the window (code " + std::to_string(code) + ")");
     return request;
+}
+
+std::int64_t WindowsOf(const Process& process) {
+    std::int64_t windows = 0;
+    for (HWND top : process.TopLevelWindows()) {
+        ++windows;
+        EnumChildWindows(
+            top,
+            [](HWND, LPARAM count) -> BOOL {
+                ++*reinterpret_cast<std::int64_t*>(count);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&windows));
+    }
+    return windows;
 }
 
 }  // namespace
@@ -288,6 +274,43 @@ std::optional<LOGFONTW> FontOf(const Process& owner, HWND window) {
 
 bool ShowsErrorIcon(const Process& owner, HWND iconStatic) {
     return Probe(owner, ProbeQuestion::ErrorIcon, iconStatic).IsErrorIcon != 0;
+}
+
+void StartCounting(const Process& program) { Probe(program, ProbeQuestion::StartCounting); }
+
+Holdings HoldingsOf(const Process& program) {
+    const ProbeRequest answer = Probe(program, ProbeQuestion::Holdings);
+    Holdings h;
+    h.HeapBlocks = answer.HeapBlocks;
+    h.HeapBytes = answer.HeapBytes;
+    h.GdiObjects = answer.GdiObjects;
+    h.DeviceContexts = answer.DeviceContexts;
+    h.Windows = WindowsOf(program);
+    PROCESS_MEMORY_COUNTERS_EX memory{};
+    memory.cb = sizeof memory;
+    if (!GetProcessMemoryInfo(program.Handle(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory))
+        throw LastError("GetProcessMemoryInfo");
+    h.PrivateBytes = memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage;
+    return h;
+}
+
+std::vector<std::string> Grown(const Holdings& before, const Holdings& after, std::int64_t heapSlack) {
+    std::vector<std::string> grown;
+    auto check = [&](const char* what, std::int64_t from, std::int64_t to) {
+        if (to > from) grown.push_back(std::string(what) + ": " + std::to_string(from) + " -> " + std::to_string(to));
+    };
+    check("heap blocks", before.HeapBlocks, after.HeapBlocks);
+    if (after.HeapBlocks <= before.HeapBlocks) check("heap bytes", before.HeapBytes + heapSlack, after.HeapBytes);
+    check("GDI objects", before.GdiObjects, after.GdiObjects);
+    check("device contexts", before.DeviceContexts, after.DeviceContexts);
+    check("windows", before.Windows, after.Windows);
+    return grown;
+}
+
+std::ostream& operator<<(std::ostream& out, const Holdings& h) {
+    return out << "heap " << h.HeapBlocks << " blocks (" << h.HeapBytes << " bytes), GDI objects " << h.GdiObjects
+               << ", device contexts " << h.DeviceContexts << ", windows " << h.Windows << "; process private "
+               << h.PrivateBytes / 1024 << " KiB";
 }
 
 bool Answers(HWND window, Duration limit) { return SendBounded(window, WM_NULL, 0, 0, limit).has_value(); }

@@ -78,17 +78,24 @@ private:
     DWORD id_ = 0;
 };
 
-// What a process holds, as the system reports it from outside, for finding leaks: the same
-// figures before and after a long run mean nothing piles up.
-struct Footprint {
-    DWORD GdiObjects = 0, UserObjects = 0;  // GetGuiResources (Wine answers 0: not kept)
-    DWORD Handles = 0;                       // kernel handles, GetProcessHandleCount
-    std::size_t Windows = 0;                 // its top-level windows and all their descendants
-    std::size_t PrivateBytes = 0;            // PrivateUsage, or where Wine leaves that at 0, its commit charge
-    std::size_t WorkingSet = 0;
+// What the program holds, for finding leaks: its live blocks on the C runtime's heap and the
+// GDI objects and device contexts it made and has not given back, counted inside it by the
+// probe, and its windows, read from outside. Under Wine the process's private memory also
+// holds the window system's own allocations, so it is shown for reference and never checked.
+struct Holdings {
+    std::int64_t HeapBlocks = 0, HeapBytes = 0;
+    std::int64_t GdiObjects = 0, DeviceContexts = 0;  // counted from StartCounting on
+    std::int64_t Windows = 0;                         // its top-level windows and all their descendants
+    std::size_t PrivateBytes = 0;                     // the whole process's commit charge
 };
-Footprint FootprintOf(const Process& process);
-std::ostream& operator<<(std::ostream& out, const Footprint& f);
+// Starts counting the GDI objects and device contexts the program makes; fails naming a
+// function the program imports to make them that the probe cannot count.
+void StartCounting(const Process& program);
+Holdings HoldingsOf(const Process& program);
+// What grew from `before` to `after`, one line each; empty when nothing did. Bytes on the
+// heap may move by up to `heapSlack` with the same blocks (a buffer reallocated in place).
+std::vector<std::string> Grown(const Holdings& before, const Holdings& after, std::int64_t heapSlack = 16 * 1024);
+std::ostream& operator<<(std::ostream& out, const Holdings& h);
 
 // ---- reading windows of another process ----
 

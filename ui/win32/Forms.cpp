@@ -4,6 +4,7 @@
 #include "Dpi.h"
 #include "Text.h"
 #include "ui/core/Exception.h"
+#include "ui/core/LeakOnPurpose.h"
 
 #ifndef WM_DPICHANGED
 #define WM_DPICHANGED 0x02E0
@@ -226,6 +227,8 @@ LRESULT CALLBACK FormWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
 LRESULT FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SIZE:
+        if constexpr (kLeakOnPurpose == LeakOnPurpose::HeapBlockPerResize) LeakHeapBlock();
+        if constexpr (kLeakOnPurpose == LeakOnPurpose::GdiObjectPerResize) static_cast<void>(CreateSolidBrush(RGB(1, 2, 3)));
         // A minimised window keeps the layout of its restored size.
         if (wParam != SIZE_MINIMIZED) events_.NativeResized({LOWORD(lParam), HIWORD(lParam)});
         return 0;
@@ -247,6 +250,8 @@ LRESULT FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
         events_.NativeDensityChanged(change);
+        if constexpr (kLeakOnPurpose == LeakOnPurpose::WindowPerDensityChange)
+            static_cast<void>(CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 1, 1, hwnd_, nullptr, nullptr, nullptr));
         return 0;
     }
     case WM_ACTIVATE:

@@ -1,8 +1,9 @@
 // Runs inside the program under test. Some things are only visible from there: Wine does
-// not carry WM_GETFONT between processes, and fonts and shared icons are handles of the
-// process that made them.
+// not carry WM_GETFONT between processes, fonts and shared icons are handles of the process
+// that made them, and what the program holds is counted from within it.
 #include <windows.h>
 
+#include "Holdings.h"
 #include "ProbeRequest.h"
 
 namespace {
@@ -32,6 +33,17 @@ extern "C" __declspec(dllexport) DWORD WINAPI RunProbe(void* parameter) {
         // IDI_ERROR by number: its macro follows UNICODE.
         request.IsErrorIcon = answer != 0 && reinterpret_cast<HICON>(answer) == LoadIconW(nullptr, MAKEINTRESOURCEW(32513));
         break;
+    case driver::ProbeQuestion::StartCounting:
+        if (!probe::StartCounting(request.Uncounted)) return 3;
+        break;
+    case driver::ProbeQuestion::Holdings: {
+        const probe::HeldByProgram held = probe::HeldNow();
+        request.HeapBlocks = held.HeapBlocks;
+        request.HeapBytes = held.HeapBytes;
+        request.GdiObjects = held.GdiObjects;
+        request.DeviceContexts = held.DeviceContexts;
+        break;
+    }
     default:
         return 2;
     }

@@ -12,6 +12,8 @@ namespace driver {
 enum class ProbeQuestion : std::uint32_t {
     Font = 1,       // the font a window uses (WM_GETFONT, then its LOGFONT)
     ErrorIcon = 2,  // whether an icon static shows the system's error icon
+    StartCounting = 3,  // count the GDI objects and device contexts the program makes from now on
+    Holdings = 4,       // what the program holds: heap blocks, and what was counted
 };
 
 struct ProbeRequest {
@@ -22,6 +24,8 @@ struct ProbeRequest {
     std::int32_t HasFont = 0;
     LOGFONTW Font{};
     std::int32_t IsErrorIcon = 0;
+    char Uncounted[64] = {};  // a maker of GDI objects the program imports and the probe cannot count
+    std::int64_t HeapBlocks = 0, HeapBytes = 0, GdiObjects = 0, DeviceContexts = 0;
 };
 
 }  // namespace driver
