@@ -54,7 +54,9 @@ def driver_figures(path):
     with open(path) as f:
         for line in f:
             parts = line.split()
-            if len(parts) >= 2 and parts[1] == "pairs":
+            if len(parts) >= 3 and parts[0] == "storm_private_kib":
+                figures.setdefault("storm", {})[parts[1]] = [tuple(p.split(":")) for p in parts[2:]]
+            elif len(parts) >= 2 and parts[1] == "pairs":
                 pairs[parts[0]] = parts[2:]
             elif len(parts) == 9 and parts[1] == "program":
                 figures[parts[0]] = {"program": float(parts[2]), "reference": float(parts[4]),
@@ -124,6 +126,28 @@ def main():
     for key, values in pairs.items():
         w(f"- `{key}`: {' '.join(values)}")
     w("")
+    storm = figures.get("storm")
+    if storm:
+        w(f"## Private bytes over the leak tests' resize storm ({figures.get('storm_sizes')} sizes, both programs)")
+        w("")
+        w("Read at a client size of 640 x 360 along the storm, in KiB. Wine's private bytes include the")
+        w("window system's own allocations for the window's surfaces; what the reference grows by too is")
+        w("Wine's. The leak tests check what the program itself holds instead (heap blocks, GDI objects,")
+        w("device contexts, windows), counted inside it.")
+        w("")
+        whens = [when for when, _ in next(iter(storm.values()))]
+        w("| program | " + " | ".join(f"after {when}" if when != "end" else "at the end" for when in whens) + " | growth from 100 sizes | over the last quarter |")
+        w("|---|" + "---|" * (len(whens) + 2))
+        for label in ("program", "reference"):
+            readings = dict(storm.get(label, []))
+            values = [float(readings[when]) for when in whens if when in readings]
+            if not values:
+                continue
+            quarter = whens.index(str(int(figures.get("storm_sizes")) * 3 // 4)) if str(int(figures.get("storm_sizes")) * 3 // 4) in whens else 0
+            name = "AnchorForm" if label == "program" else "reference"
+            w(f"| {name} | " + " | ".join(f"{v:.0f}" for v in values) +
+              f" | {values[-1] - values[0]:+.0f} | {values[-1] - values[quarter]:+.0f} |")
+        w("")
     w("## Core micro-benchmarks (native, Release, no sanitizers, in-memory platform)")
     w("")
     w("| benchmark | CPU time per iteration | per control |")

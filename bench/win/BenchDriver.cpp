@@ -3,7 +3,9 @@
 // bounds, the whole cycle to exit after WM_CLOSE, a resize drag with painting counted from
 // inside the program, and memory after the drag. Prints one "key value" line per figure.
 //
-//   BenchDriver PROGRAM_EXE REFERENCE_EXE PAINT_COUNTER_DLL [ROUNDS] [STEPS]
+//   BenchDriver PROGRAM_EXE REFERENCE_EXE PAINT_COUNTER_DLL [ROUNDS] [STEPS] [STORM_SIZES]
+// With STORM_SIZES, each program then takes the leak tests' resize storm, and the growth of
+// its private bytes is printed beside the other's.
 // Paths are the build machine's (/work/...); Wine reaches them as drive Z:.
 #include <windows.h>
 #include <psapi.h>
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -198,6 +201,14 @@ SIZE DragStep(int i, int steps) {
     return {design.Width + std::lround(300 * std::sin(2 * pi * 3 * t)), design.Height + std::lround(180 * std::sin(2 * pi * 2 * t + 1))};
 }
 
+// Wine leaves PrivateUsage at zero; the commit charge it reports instead is the same thing.
+double ProcessPrivateKiB(HANDLE process) {
+    PROCESS_MEMORY_COUNTERS_EX memory{};
+    memory.cb = sizeof memory;
+    if (!GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory)) Fail("GetProcessMemoryInfo");
+    return static_cast<double>(memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage) / 1024;
+}
+
 DragFigures Drag(const Program& p, HMODULE library, paint_counter::Counts& counts, int steps) {
     Running run(p);
     run.WaitUntilShown();
@@ -244,10 +255,46 @@ DragFigures Drag(const Program& p, HMODULE library, paint_counter::Counts& count
     if (!GetProcessMemoryInfo(run.Process(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory))
         Fail("GetProcessMemoryInfo");
     f.PeakWorkingSetKiB = static_cast<double>(memory.PeakWorkingSetSize) / 1024;
-    // Wine leaves PrivateUsage at zero; the commit charge it reports instead is the same thing.
-    f.PrivateKiB = static_cast<double>(memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage) / 1024;
+    f.PrivateKiB = ProcessPrivateKiB(run.Process());
     run.CloseAndWait();
     return f;
+}
+
+// The leak tests' resize storm (tests/wine/robustness), thrown at either program: random
+// sizes from nothing to the largest, an extreme every 97, the queue bounded every 50. The
+// process's private bytes are read at one known client size after 100 sizes, every 2,500
+// and at the end. Whatever both programs grow by alike is Wine's, not a program's.
+void Storm(const Program& p, int sizes) {
+    Running run(p);
+    run.WaitUntilShown();
+    RECT outer{}, client{};
+    GetWindowRect(run.Form(), &outer);
+    GetClientRect(run.Form(), &client);
+    const LONG frameWidth = (outer.right - outer.left) - client.right;
+    const LONG frameHeight = (outer.bottom - outer.top) - client.bottom;
+    auto resize = [&](LONG width, LONG height, UINT extra) {
+        SetWindowPos(run.Form(), nullptr, 0, 0, width + frameWidth, height + frameHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | extra);
+    };
+    const LONG largestWidth = GetSystemMetrics(SM_CXMAXTRACK), largestHeight = GetSystemMetrics(SM_CYMAXTRACK);
+    const SIZE extremes[] = {{0, 0}, {1, 1}, {0, largestHeight}, {largestWidth, 0}, {largestWidth, largestHeight}, {1, largestHeight}};
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<LONG> width(0, largestWidth), height(0, largestHeight);
+    std::printf("storm_private_kib %s", p.Label);
+    auto read = [&](const char* when) {
+        resize(640, 360, 0);
+        if (!RoundTrip(run.Form())) Fail(std::string(p.Label) + " stopped answering in the storm");
+        std::printf(" %s:%.0f", when, ProcessPrivateKiB(run.Process()));
+    };
+    for (int i = 0; i < sizes; ++i) {
+        const SIZE s = i % 97 == 0 ? extremes[(i / 97) % std::size(extremes)] : SIZE{width(random), height(random)};
+        resize(s.cx, s.cy, SWP_ASYNCWINDOWPOS);
+        if (i % 50 == 49 && !RoundTrip(run.Form())) Fail(std::string(p.Label) + " stopped answering in the storm");
+        if (i + 1 == 100 || (i + 1) % 2500 == 0) read(std::to_string(i + 1).c_str());
+    }
+    read("end");
+    std::printf("\n");
+    std::fflush(stdout);
+    run.CloseAndWait();
 }
 
 double Median(std::vector<double> v) {
@@ -276,7 +323,7 @@ void Print(const char* key, const Series& s) {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: BenchDriver PROGRAM_EXE REFERENCE_EXE PAINT_COUNTER_DLL [ROUNDS] [STEPS]\n");
+        std::fprintf(stderr, "usage: BenchDriver PROGRAM_EXE REFERENCE_EXE PAINT_COUNTER_DLL [ROUNDS] [STEPS] [STORM_SIZES]\n");
         return 2;
     }
     try {
@@ -287,6 +334,7 @@ int main(int argc, char** argv) {
         if (!library) Fail("cannot load the paint counter");
         const int rounds = argc > 4 ? std::atoi(argv[4]) : 7;
         const int steps = argc > 5 ? std::atoi(argv[5]) : 2000;
+        const int stormSizes = argc > 6 ? std::atoi(argv[6]) : 0;
 
         HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(paint_counter::Counts),
                                             paint_counter::kSharedName);
@@ -333,6 +381,10 @@ int main(int argc, char** argv) {
         Print("frame_paints_per_step", framePaints);
         Print("peak_working_set_kib", peak);
         Print("private_kib", privateBytes);
+        if (stormSizes > 0) {
+            std::printf("storm_sizes %d\n", stormSizes);
+            for (const Program& p : programs) Storm(p, stormSizes);
+        }
         UnmapViewOfFile(counts);
         CloseHandle(mapping);
         return 0;

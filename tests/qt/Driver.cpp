@@ -371,26 +371,26 @@ ProgramHoldings HoldingsOf(const std::filesystem::path& socketPath) {
     }
     close(fd);
     std::istringstream in(answer);
-    std::string heap, widgets, windows;
+    std::string blocks, heap, widgets, windows;
     ProgramHoldings h;
-    if (!(in >> heap >> h.HeapBytes >> widgets >> h.Widgets >> windows >> h.Windows) || heap != "heap")
+    if (!(in >> blocks >> h.HeapBlocks >> heap >> h.HeapBytes >> widgets >> h.Widgets >> windows >> h.Windows) || blocks != "blocks")
         throw std::runtime_error("the holdings probe gave no count (" + (connected ? "answer '" + answer + "'" : "no connection") + ")");
     return h;
 }
 
-std::vector<std::string> Grown(const ProgramHoldings& before, const ProgramHoldings& after, std::int64_t heapSlack) {
+std::vector<std::string> Grown(const ProgramHoldings& before, const ProgramHoldings& after, std::int64_t heapBlockSlack) {
     std::vector<std::string> grown;
     auto check = [&](const char* what, std::int64_t from, std::int64_t to, std::int64_t slack) {
         if (to > from + slack) grown.push_back(std::string(what) + ": " + std::to_string(from) + " -> " + std::to_string(to));
     };
-    check("heap bytes", before.HeapBytes, after.HeapBytes, heapSlack);
+    check("heap blocks", before.HeapBlocks, after.HeapBlocks, heapBlockSlack);
     check("widgets", before.Widgets, after.Widgets, 0);
     check("windows", before.Windows, after.Windows, 0);
     return grown;
 }
 
 std::ostream& operator<<(std::ostream& out, const ProgramHoldings& h) {
-    return out << "heap " << h.HeapBytes << " bytes in use, widgets " << h.Widgets << ", windows " << h.Windows;
+    return out << "heap " << h.HeapBlocks << " blocks, " << h.HeapBytes << " bytes in use, widgets " << h.Widgets << ", windows " << h.Windows;
 }
 
 // ---- RunningForm ----

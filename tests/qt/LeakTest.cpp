@@ -1,7 +1,7 @@
 // Storms thrown at the Linux program: ten thousand random sizes asked of the window manager,
 // and a thousand density changes announced by the settings daemon. It keeps up, at every
 // checkpoint the layout is the anchored layout of what the window reached, and it holds no
-// more at the end than early on: heap bytes in use, widgets and windows, read inside the
+// more at the end than early on: live heap blocks, widgets and windows, read inside the
 // program by the holdings probe. Copies of the program built to leak one kind of thing on
 // purpose show that the checks catch each kind.
 #include <gtest/gtest.h>
@@ -22,9 +22,10 @@ namespace {
 // What the program holds is read at one known size and density every time: the window's
 // backing store follows its size, and the font its density.
 constexpr ClientSize kKnown{640, 360};
-// Qt's caches (glyphs, the backing store's buffers) fill and empty with what is drawn; a leak
-// of one small block a resize passes this within a few hundred resizes.
-constexpr std::int64_t kHeapSlack = 16 * 1024;
+// Qt makes and frees a few blocks of its own as it goes (its event queues, its caches): the
+// count at a checkpoint moves by a dozen either way. A leak of one block a resize passes this
+// within a hundred resizes.
+constexpr std::int64_t kHeapBlockSlack = 64;
 
 std::set<std::string> Names(const std::vector<std::string>& grown) {
     std::set<std::string> names;
@@ -58,6 +59,7 @@ public:
             // A bound on how far the requests may run ahead, and a check of where they led.
             if (i % 100 == 99) SettleAt({checkWidth(random), checkHeight(random)}, 96, "in the storm");
             if (i + 1 == warmUp) early = Read("after " + std::to_string(i + 1) + " sizes", 96);
+            else if (i % 2500 == 2499) Read("after " + std::to_string(i + 1) + " sizes", 96);
         }
         return {early, Read("at the end", 96)};
     }
@@ -121,14 +123,14 @@ public:
 TEST(ResizeStorm, TenThousandRandomSizesHoldNoMoreThanTheFirstHundred) {
     Storm storm(ANCHORFORM_PROGRAM);
     const auto [early, late] = storm.Resizes(10000, 100);
-    const auto grown = Grown(early, late, kHeapSlack);
+    const auto grown = Grown(early, late, kHeapBlockSlack);
     EXPECT_TRUE(grown.empty()) << "grew over the storm:" << Lines(grown);
 }
 
 TEST(DensityStorm, AThousandDensityChangesHoldNoMoreThanTheFirstTen) {
     Storm storm(ANCHORFORM_PROGRAM);
     const auto [early, late] = storm.DensityChanges(1000, 10);
-    const auto grown = Grown(early, late, kHeapSlack);
+    const auto grown = Grown(early, late, kHeapBlockSlack);
     EXPECT_TRUE(grown.empty()) << "grew over the storm:" << Lines(grown);
 }
 
@@ -143,8 +145,8 @@ struct LeakingCopy {
 };
 void PrintTo(const LeakingCopy& copy, std::ostream* out) { *out << copy.Kind; }
 const LeakingCopy kLeakingCopies[] = {
-    {"HeapBlockPerResize", LEAKING_HEAP_BLOCK_PER_RESIZE, false, {"heap bytes"}},
-    {"WindowPerDensityChange", LEAKING_WINDOW_PER_DENSITY_CHANGE, true, {"widgets", "windows", "heap bytes"}},
+    {"HeapBlockPerResize", LEAKING_HEAP_BLOCK_PER_RESIZE, false, {"heap blocks"}},
+    {"WindowPerDensityChange", LEAKING_WINDOW_PER_DENSITY_CHANGE, true, {"widgets", "windows", "heap blocks"}},
 };
 
 class LeakCheck : public ::testing::TestWithParam<LeakingCopy> {};
@@ -152,8 +154,8 @@ class LeakCheck : public ::testing::TestWithParam<LeakingCopy> {};
 TEST_P(LeakCheck, CatchesWhatTheCopyLeaks) {
     const LeakingCopy& copy = GetParam();
     Storm storm(copy.Program);
-    const auto [early, late] = copy.DensityStorm ? storm.DensityChanges(200, 10) : storm.Resizes(1500, 100);
-    const auto grown = Grown(early, late, kHeapSlack);
+    const auto [early, late] = copy.DensityStorm ? storm.DensityChanges(200, 10) : storm.Resizes(10000, 100);
+    const auto grown = Grown(early, late, kHeapBlockSlack);
     std::cout << copy.Kind << ":" << Lines(grown) << "\n";
     EXPECT_EQ(Names(grown), copy.Caught) << Lines(grown);
 }
