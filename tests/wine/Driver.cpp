@@ -6,8 +6,11 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <future>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
+#include <thread>
 
 namespace driver {
 
@@ -165,6 +168,34 @@ HWND Focus(HWND windowOfThread) { return GuiThreadInfo(windowOfThread).hwndFocus
 
 namespace {
 
+// Runs `work`, which reaches into another process, and gives up after `limit`. Wine carries
+// out another process's VirtualAllocEx, WriteProcessMemory and CreateRemoteThread as calls
+// queued to that process, and the caller waits for the answer without any limit: a program
+// that never picks the call up would hold the test until the harness ends it. On giving up
+// the worker is left behind, blocked; it ends with the test's process.
+template <class F>
+auto Bounded(const char* what, F work, Duration limit = kPatience) {
+    using Result = decltype(work());
+    auto outcome = std::make_shared<std::promise<Result>>();
+    std::future<Result> result = outcome->get_future();
+    std::thread([outcome, work = std::move(work)]() mutable {
+        try {
+            if constexpr (std::is_void_v<Result>) {
+                work();
+                outcome->set_value();
+            } else {
+                outcome->set_value(work());
+            }
+        } catch (...) {
+            outcome->set_exception(std::current_exception());
+        }
+    }).detach();
+    if (result.wait_for(limit) != std::future_status::ready)
+        throw std::runtime_error(std::string("the program under test did not take ") + what + " within " +
+                                 std::to_string(limit.count()) + " ms");
+    return result.get();
+}
+
 // A block of memory in another process, released with it.
 class RemoteMemory {
 public:
@@ -207,20 +238,20 @@ LPTHREAD_START_ROUTINE AsThreadStart(FARPROC procedure) {
 
 // RunProbe as loaded into the process: loads the probe there (again, if it is there
 // already) and finds it at the same offset from the module's base as here.
-LPTHREAD_START_ROUTINE RemoteProbe(const Process& owner) {
+LPTHREAD_START_ROUTINE RemoteProbe(HANDLE process, DWORD processId) {
     const std::wstring path = WinePath(DRIVER_PROBE_DLL);
     const HMODULE local = LoadLibraryW(path.c_str());
     if (!local) throw LastError("LoadLibraryW " + Narrow(path));
     const auto offset = reinterpret_cast<std::uintptr_t>(GetProcAddress(local, "RunProbe")) - reinterpret_cast<std::uintptr_t>(local);
 
     // Kernel32 is at the same address in every process of a session.
-    const RemoteMemory name(owner.Handle(), (path.size() + 1) * sizeof(wchar_t));
+    const RemoteMemory name(process, (path.size() + 1) * sizeof(wchar_t));
     name.Write(path.c_str(), (path.size() + 1) * sizeof(wchar_t));
     const auto loadLibrary = AsThreadStart(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "LoadLibraryW"));
-    if (RunRemoteThread(owner.Handle(), loadLibrary, name.Address()) == 0)
+    if (RunRemoteThread(process, loadLibrary, name.Address()) == 0)
         throw std::runtime_error("the program under test could not load the probe");
 
-    UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, owner.Id()));
+    UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId));
     if (!snapshot) throw LastError("CreateToolhelp32Snapshot");
     MODULEENTRY32W module{};
     module.dwSize = sizeof module;
@@ -235,18 +266,25 @@ LPTHREAD_START_ROUTINE RemoteProbe(const Process& owner) {
     throw std::runtime_error("the probe is not among the modules of the program under test");
 }
 
-ProbeRequest Probe(const Process& owner, ProbeQuestion question, HWND window = nullptr) {
+ProbeRequest ProbeUnbounded(HANDLE process, DWORD processId, ProbeQuestion question, HWND window) {
     ProbeRequest request;
     request.Question = question;
     request.Window = reinterpret_cast<std::uintptr_t>(window);
-    const RemoteMemory block(owner.Handle(), sizeof request);
+    const RemoteMemory block(process, sizeof request);
     block.Write(&request, sizeof request);
-    const DWORD code = RunRemoteThread(owner.Handle(), RemoteProbe(owner), block.Address());
+    const DWORD code = RunRemoteThread(process, RemoteProbe(process, processId), block.Address());
     block.Read(&request, sizeof request);
     if (code == 3) throw std::runtime_error(std::string("the program makes GDI objects with ") + request.Uncounted + ", which the probe does not count");
     if (code != 0 || !request.Answered)
         throw std::runtime_error("the probe got no answer from the window (code " + std::to_string(code) + ")");
     return request;
+}
+
+ProbeRequest Probe(const Process& owner, ProbeQuestion question, HWND window = nullptr) {
+    // The probe's own patience with a window, the loading and the counting besides.
+    return Bounded("the probe", [process = owner.Handle(), id = owner.Id(), question, window] {
+        return ProbeUnbounded(process, id, question, window);
+    }, 3 * kPatience);
 }
 
 std::int64_t WindowsOf(const Process& process) {
@@ -452,11 +490,14 @@ Layout CurrentLayout(const RunningForm& running) {
 
 bool SendDensityChange(const RunningForm& running, int ppi, const RECT& suggested) {
     const HANDLE process = running.Program.Handle();
-    void* remote = VirtualAllocEx(process, nullptr, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-    if (!remote) throw LastError("VirtualAllocEx");
-    SIZE_T written = 0;
-    if (!WriteProcessMemory(process, remote, &suggested, sizeof suggested, &written) || written != sizeof suggested)
-        throw LastError("WriteProcessMemory");
+    void* remote = Bounded("the suggested rectangle", [process, suggested] {
+        void* block = VirtualAllocEx(process, nullptr, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        if (!block) throw LastError("VirtualAllocEx");
+        SIZE_T written = 0;
+        if (!WriteProcessMemory(process, block, &suggested, sizeof suggested, &written) || written != sizeof suggested)
+            throw LastError("WriteProcessMemory");
+        return block;
+    });
     const WORD density = static_cast<WORD>(ppi);
     const bool handled =
         SendBounded(running.Form, WM_DPICHANGED, MAKEWPARAM(density, density), reinterpret_cast<LPARAM>(remote)).has_value();
