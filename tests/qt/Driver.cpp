@@ -319,6 +319,26 @@ Session::Session(int ppi, bool settingsDaemon) {
                            std::map<std::string, std::string>{{"HOME", work_.string()}}, work_ / "openbox.log");
     if (!WaitUntil([&] { return !CardinalProperty(display_, Root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); }))
         throw std::runtime_error("the window manager did not start");
+    WaitUntilTheWindowManagerManages();
+}
+
+// Openbox announces itself (_NET_SUPPORTING_WM_CHECK) as soon as it redirects the root's
+// map requests, but drops every request that arrives while it is still starting: a window
+// mapped then stays unmapped for good, and the test sees a program without a window. Only
+// a window it has managed shows that it now takes them.
+void Session::WaitUntilTheWindowManagerManages() {
+    const ::Window probe = XCreateSimpleWindow(display_, Root(), 0, 0, 10, 10, 0, 0, 0);
+    bool managed = false;
+    // Mapped again each round: a request dropped during the start asks nothing any more.
+    const auto deadline = std::chrono::steady_clock::now() + kStartPatience;
+    while (!managed && std::chrono::steady_clock::now() < deadline) {
+        XMapWindow(display_, probe);
+        XSync(display_, False);
+        managed = WaitUntil([&] { return WmState(display_, probe) != 0; }, 2s);
+    }
+    XDestroyWindow(display_, probe);
+    XSync(display_, False);
+    if (!managed) throw std::runtime_error("the window manager never managed a window");
 }
 
 Session::~Session() {

@@ -84,6 +84,7 @@ public:
 
 private:
     void WriteSettings(int ppi) const;
+    void WaitUntilTheWindowManagerManages();
 
     std::filesystem::path work_;
     std::optional<Process> server_;
