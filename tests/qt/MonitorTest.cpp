@@ -102,22 +102,18 @@ protected:
         }
         if (children) XFree(children);
         std::vector<ClientSize> sizes;
-        bool mapped = false;
+        std::optional<ClientSize> last;  // the frame's size as of the event read
         while (XPending(session.X())) {
             XEvent event;
             XNextEvent(session.X(), &event);
-            if (event.type == MapNotify && event.xmap.window == frame) {
-                mapped = true;
-                sizes.push_back(ClientSizeOf(session.X(), frame));
-                sizes.clear();
+            if (event.type == CreateNotify && event.xcreatewindow.window == frame)
+                last = ClientSize{event.xcreatewindow.width, event.xcreatewindow.height};
+            if (event.type == ConfigureNotify && event.xconfigure.window == frame) {
+                last = ClientSize{event.xconfigure.width, event.xconfigure.height};
+                if (!sizes.empty() && !(sizes.back() == *last)) sizes.push_back(*last);
             }
-            if (event.type == ConfigureNotify && event.xconfigure.window == frame && mapped) {
-                const ClientSize size{event.xconfigure.width, event.xconfigure.height};
-                if (sizes.empty() || !(sizes.back() == size)) sizes.push_back(size);
-            }
+            if (event.type == MapNotify && event.xmap.window == frame && sizes.empty() && last) sizes.push_back(*last);
         }
-        const ClientSize now = ClientSizeOf(session.X(), frame);
-        if (sizes.empty() || !(sizes.front() == now)) sizes.insert(sizes.begin(), now);
         return sizes;
     }
 
@@ -166,6 +162,7 @@ TEST_P(Monitors, StartsAtTheDensityOfEitherMonitorWithoutAFlash) {
         const Box where = RootBounds(session.X(), app->Form());
         EXPECT_EQ(where.Left >= kMonitorWidth, right) << "placed at " << where;
         const std::vector<ClientSize> sizes = FrameSizesSinceMapped();
+        ASSERT_FALSE(sizes.empty()) << "the frame's mapping was not seen";
         EXPECT_EQ(sizes.size(), 1u) << "the frame first showed at " << sizes.front() << " and then at " << sizes.back();
         EXPECT_EQ(app->Close(), 0);
         app.reset();

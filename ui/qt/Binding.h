@@ -71,10 +71,14 @@ public:
     void ResizeNormal(QSize size);
     // Called whenever the window has moved or changed size.
     void OnPlaced(std::function<void()> placed) { placed_ = std::move(placed); }
+    // Whether the window has been shown yet: until then its place is not the one the window
+    // manager gives it.
+    bool PlacedByManager() const { return placedByManager_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool focusNextPrevChild(bool next) override;
@@ -83,6 +87,7 @@ private:
     IFormEvents* events_;
     std::optional<QSize> pendingNormalSize_;
     std::function<void()> placed_;
+    bool placedByManager_ = false;
 };
 
 class FormWindow final : public INativeForm {

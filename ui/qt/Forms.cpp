@@ -54,6 +54,16 @@ void FormWidget::moveEvent(QMoveEvent* event) {
     if (events_ && placed_) placed_();
 }
 
+bool FormWidget::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // The native window is first exposed once the window manager has placed and mapped it.
+    if (!placedByManager_ && windowHandle() && windowHandle()->isExposed()) {
+        placedByManager_ = true;
+        if (events_ && placed_) placed_();
+    }
+    return handled;
+}
+
 void FormWidget::ResizeNormal(QSize size) {
     // A maximised window keeps the screen's size; its normal placement takes this one later.
     if (StateOf(*this) == TWindowState::wsMaximized) {
@@ -134,8 +144,10 @@ void FormWindow::Watch(QScreen* screen) {
 }
 
 void FormWindow::Reconsider() {
-    // The density change resizes the window, which comes back here: once is enough.
-    if (!widget_ || reconsidering_) return;
+    // The density change resizes the window, which comes back here: once is enough. Before
+    // the window is first shown it stands where Qt made it, not where the window manager
+    // puts it: the monitor chosen when it was made holds till then.
+    if (!widget_ || reconsidering_ || !widget_->PlacedByManager()) return;
     reconsidering_ = true;
     const QList<QScreen*> screens = QGuiApplication::screens();
     QScreen* chosen = nullptr;
