@@ -12,6 +12,7 @@ packages=(
   wine wine64 fonts-wine                           # running the Windows build, with Wine's Tahoma
   fonts-ipafont-gothic                             # Japanese glyphs for the caption
   xvfb xauth x11-utils imagemagick                 # virtual display and screenshots
+  x11-xserver-utils                                # xrandr: a virtual display split into monitors
   qt6-base-dev qt6-qpa-plugins python3             # the Linux program on Qt (icons drawn by a script)
   openbox xsettingsd xdotool libx11-dev libxtst-dev # its tests: window manager, settings daemon, real input
   nsis dpkg-dev file                               # packaging: the Windows installer, the Debian package's Depends

@@ -211,6 +211,19 @@ void RequestClientSize(::Display* x, ::Window w, ClientSize size) {
     XFlush(x);
 }
 
+void RequestMove(::Display* x, ::Window w, int left, int top) {
+    XMoveWindow(x, w, left, top);
+    XFlush(x);
+}
+
+Box RootBounds(::Display* x, ::Window w) {
+    const Box local = GeometryOf(x, w).Bounds;
+    int rootX = 0, rootY = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(x, w, DefaultRootWindow(x), 0, 0, &rootX, &rootY, &child);
+    return {rootX, rootY, local.Width, local.Height};
+}
+
 void RequestMaximised(::Display* x, ::Window w, bool maximised) {
     SendToRoot(x, w, "_NET_WM_STATE", maximised ? 1 : 0, static_cast<long>(Intern(x, "_NET_WM_STATE_MAXIMIZED_VERT")),
                static_cast<long>(Intern(x, "_NET_WM_STATE_MAXIMIZED_HORZ")), 2);
@@ -271,7 +284,23 @@ ShownLayout AsShown(const FormLayout& logical) {
 
 // ---- Session ----
 
-Session::Session(int ppi, bool settingsDaemon) {
+Session::Session(int ppi, bool settingsDaemon) { Start("1920x1200x24", ppi, settingsDaemon, false); }
+
+Session::Session(TwoMonitors, int ppi) { Start("2560x1000x24", ppi, false, true); }
+
+void Session::Run(const std::vector<std::string>& argv) {
+    Process tool(argv, {}, work_ / "tools.log");
+    if (tool.WaitForExit() != 0) throw std::runtime_error("failed: " + argv.at(0) + " " + argv.at(1));
+}
+
+void Session::RemoveMonitor(const std::string& name) { Run({"xrandr", "--delmonitor", name}); }
+
+void Session::MovePointer(int x, int y) {
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, 0);
+    XSync(display_, False);
+}
+
+void Session::Start(const std::string& screen, int ppi, bool settingsDaemon, bool twoMonitors) {
     char pattern[] = "/tmp/anchorform-qt.XXXXXX";
     if (!mkdtemp(pattern)) throw std::runtime_error("no temporary directory");
     work_ = pattern;
@@ -279,7 +308,7 @@ Session::Session(int ppi, bool settingsDaemon) {
     // The server picks a free display number and tells it through a pipe.
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1200x24",
+    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
                                              "-nolisten", "tcp", "-noreset"},
                     std::map<std::string, std::string>{}, work_ / "xvfb.log", fds[1]);
     close(fds[1]);
@@ -313,6 +342,22 @@ Session::Session(int ppi, bool settingsDaemon) {
         const ::Atom selection = Intern(display_, "_XSETTINGS_S0");
         if (!WaitUntil([&] { return XGetSelectionOwner(display_, selection) != None; }))
             throw std::runtime_error("xsettingsd did not start");
+    }
+
+    if (twoMonitors) {
+        Run({"xrandr", "--setmonitor", "LEFT", "1280/339x1000/265+0+0", "screen"});
+        Run({"xrandr", "--setmonitor", "RIGHT", "1280/339x1000/265+1280+0", "none"});
+        // The system's configuration with one change: new windows go where the pointer is.
+        std::ifstream system("/etc/xdg/openbox/rc.xml");
+        std::stringstream rc;
+        rc << system.rdbuf();
+        std::string text = rc.str();
+        const std::string primary = "<monitor>Primary</monitor>";
+        const auto at = text.find(primary);
+        if (at == std::string::npos) throw std::runtime_error("openbox's rc.xml has no placement monitor");
+        text.replace(at, primary.size(), "<monitor>Mouse</monitor>");
+        std::filesystem::create_directories(work_ / ".config/openbox");
+        std::ofstream(work_ / ".config/openbox/rc.xml") << text;
     }
 
     windowManager_.emplace(std::vector<std::string>{"openbox", "--sm-disable"},
@@ -419,16 +464,19 @@ namespace {
 int runs = 0;
 }
 
-RunningForm::RunningForm(Session& session, const std::filesystem::path& program, std::map<std::string, std::string> env)
+namespace {
+std::map<std::string, std::string> With(std::map<std::string, std::string> env, const std::map<std::string, std::string>& more) {
+    env.insert(more.begin(), more.end());
+    return env;
+}
+}  // namespace
+
+RunningForm::RunningForm(Session& session, const std::filesystem::path& program,
+                         const std::map<std::string, std::string>& env)
     : session_(session),
       log_(session.WorkDir() / ("program-" + std::to_string(++runs) + ".log")),
       program_({program.string()},
-               [&] {
-                   env.emplace("QT_USE_NATIVE_WINDOWS", "1");
-                   env.emplace("QT_LOGGING_RULES", "anchorform.focus.debug=true");
-                   return env;
-               }(),
-               log_) {
+               With(env, {{"QT_USE_NATIVE_WINDOWS", "1"}, {"QT_LOGGING_RULES", "anchorform.focus.debug=true"}}), log_) {
     ::Display* x = session_.X();
     WaitUntil([&] {
         for (::Window w : ClientWindowsOf(x, program_.Pid()))

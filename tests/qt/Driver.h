@@ -71,6 +71,11 @@ public:
     // `ppi`: the Xft.dpi resource programs read at start (RESOURCE_MANAGER); with
     // `settingsDaemon` an XSETTINGS daemon also announces it as Xft/DPI, and can change it.
     explicit Session(int ppi = 96, bool settingsDaemon = false);
+    // Two RandR monitors side by side on one 2560 x 1000 screen, LEFT at 0 and RIGHT at 1280,
+    // 1280 x 1000 pixels and 339 x 265 mm each (96 pixels per inch), the window manager
+    // placing a new window on the monitor under the pointer, as most desktops do.
+    struct TwoMonitors {};
+    Session(TwoMonitors, int ppi = 96);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -81,10 +86,15 @@ public:
     const std::filesystem::path& WorkDir() const { return work_; }
     // Announces a new density through the settings daemon, as a desktop's settings do.
     void ChangeDensity(int ppi);
+    // Takes a RandR monitor away, as unplugging it does (xrandr --delmonitor).
+    void RemoveMonitor(const std::string& name);
+    void MovePointer(int x, int y);
 
 private:
+    void Start(const std::string& screen, int ppi, bool settingsDaemon, bool twoMonitors);
     void WriteSettings(int ppi) const;
     void WaitUntilTheWindowManagerManages();
+    void Run(const std::vector<std::string>& argv);
 
     std::filesystem::path work_;
     std::optional<Process> server_;
@@ -117,6 +127,9 @@ std::vector<::Window> Children(::Display* x, ::Window w);  // bottom to top
 
 // Asks the window manager, as a pager or a user would.
 void RequestClientSize(::Display* x, ::Window w, ClientSize size);  // XResizeWindow
+void RequestMove(::Display* x, ::Window w, int left, int top);       // XMoveWindow, as a drag ends
+// Where the window's client area is on the screen.
+Box RootBounds(::Display* x, ::Window w);
 void RequestMaximised(::Display* x, ::Window w, bool maximised);     // _NET_WM_STATE
 void RequestIconic(::Display* x, ::Window w);                         // WM_CHANGE_STATE
 void RequestActive(::Display* x, ::Window w);                         // _NET_ACTIVE_WINDOW
@@ -166,8 +179,8 @@ public:
     // Starts the program on the session's display and waits until its form is up and has
     // first taken the focus. The children are made native X windows (QT_USE_NATIVE_WINDOWS)
     // so that their rectangles can be read from outside.
-    // `env` is added to the program's environment.
-    RunningForm(Session& session, const std::filesystem::path& program, std::map<std::string, std::string> env = {});
+    RunningForm(Session& session, const std::filesystem::path& program,
+                const std::map<std::string, std::string>& env = {});
 
     ::Window Form() const { return form_; }
     Process& Program() { return program_; }

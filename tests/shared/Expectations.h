@@ -89,6 +89,29 @@ constexpr FormLayout AnchoredLayout(ClientSize client, int ppi) {
 // The form as it opens on a monitor of `ppi`: the design client area scaled, laid out.
 constexpr FormLayout DesignLayoutAt(int ppi) { return AnchoredLayout(At(ppi, DesignClient), ppi); }
 
+// Where the anchors put the controls at `ppi` in a form that opened (and was anchored) at
+// `openedAt` and then moved to a monitor of `ppi`: a change of density scales the edges from
+// the values of the density the anchors were set at, not from the design, so an edge can land
+// a pixel away from where a form opened at `ppi` has it (1.25 to 1.75: the memo's top 44 gives
+// 62, the design's 35 gives 61). From the design density it is AnchoredLayout.
+constexpr FormLayout RescaledLayout(ClientSize client, int ppi, int openedAt) {
+    auto scaled = [&](Box b) {
+        const std::int32_t left = Scale(b.Left, ppi, openedAt), top = Scale(b.Top, ppi, openedAt);
+        return Box{left, top, Scale(b.Left + b.Width, ppi, openedAt) - left, Scale(b.Top + b.Height, ppi, openedAt) - top};
+    };
+    const FormLayout opened = DesignLayoutAt(openedAt);
+    const ClientSize reference = Scale(At(openedAt, DesignClient), ppi, openedAt);
+    Box memo = scaled(opened.Memo);
+    Box button = scaled(opened.Button);
+    Box edit = scaled(opened.Edit);
+    edit.Height = EditHeight(ppi);
+    memo.Width += client.Width - reference.Width;
+    memo.Height += client.Height - reference.Height;
+    button.Left += client.Width - reference.Width;
+    edit.Left += client.Width - reference.Width;
+    return {memo, button, edit};
+}
+
 // One size of the window and what the controls must show for it.
 struct Row {
     const char* Name;
@@ -175,6 +198,9 @@ constexpr bool OracleAgreesWithTheHandWorkedRows() {
 static_assert(OracleAgreesWithTheHandWorkedRows());
 static_assert(EditHeight(96) == 21 && EditHeight(120) == 27 && EditHeight(144) == 33 && EditHeight(168) == 37 &&
               EditHeight(192) == 43);
+static_assert(RescaledLayout({1000, 700}, 192, 96) == AnchoredLayout({1000, 700}, 192));
+// Opened at 125 % and moved to 175 %, worked by hand from the layout at 125 %.
+static_assert(RescaledLayout({970, 536}, 168, 120) == FormLayout{{14, 62, 942, 460}, {825, 7, 131, 43}, {489, 7, 337, 37}});
 // Margins of 12 pixels at 150 %, whatever the client size.
 static_assert(AnchoredLayout({1050, 600}, 144).Memo == Box{12, 53, 1026, 535});
 

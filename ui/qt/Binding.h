@@ -12,11 +12,13 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ScreenScale.h"
 #include "ui/core/Platform.h"
 
 class QApplication;
@@ -37,6 +39,28 @@ void Guarded(Events& events, F&& f) noexcept {
 
 class ControlWidget;
 
+// The density of each screen. On X11 as the desktop declares it to Qt programs (ScreenScale.h),
+// read from the environment once, before Qt starts; elsewhere (Wayland, where Qt scales) the
+// screen's logical density.
+class ScreenDensities {
+public:
+    // Before Qt starts: reads the desktop's variables, then hides them from Qt, whose own
+    // scaling must stay off.
+    ScreenDensities();
+    // Once Qt runs: gives the desktop's variables back as they were, and binds the factors
+    // given by position to the screens there are now.
+    void Started();
+
+    bool PerScreen() const { return perScreen_; }
+    int PixelsPerInch(const QScreen& screen) const;
+
+private:
+    scale::Settings settings_;
+    scale::ScreenFactors factors_;
+    std::vector<std::pair<std::string, std::optional<QByteArray>>> hidden_;
+    bool perScreen_ = false;
+};
+
 // The top-level window of a form.
 class FormWidget final : public QWidget {
 public:
@@ -45,9 +69,16 @@ public:
     void Detach() { events_ = nullptr; }
     // Sizes the window's normal placement: at once, or when a maximised window is restored.
     void ResizeNormal(QSize size);
+    // Called whenever the window has moved or changed size.
+    void OnPlaced(std::function<void()> placed) { placed_ = std::move(placed); }
+    // Whether the window has been shown yet: until then its place is not the one the window
+    // manager gives it.
+    bool PlacedByManager() const { return placedByManager_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool focusNextPrevChild(bool next) override;
@@ -55,11 +86,13 @@ protected:
 private:
     IFormEvents* events_;
     std::optional<QSize> pendingNormalSize_;
+    std::function<void()> placed_;
+    bool placedByManager_ = false;
 };
 
 class FormWindow final : public INativeForm {
 public:
-    explicit FormWindow(const FormWindowSpec& params, IFormEvents& events);
+    FormWindow(const FormWindowSpec& params, IFormEvents& events, const ScreenDensities& densities);
     ~FormWindow() override;
     FormWindow(const FormWindow&) = delete;
     FormWindow& operator=(const FormWindow&) = delete;
@@ -80,15 +113,20 @@ public:
     FormWidget& Widget() const { return *widget_; }
 
 private:
-    void FollowScreen(QScreen* screen);
-    void DensityChanged();
+    void Watch(QScreen* screen);
+    // Takes the density of the screen the window belongs on now, and reports it if it changed.
+    void Reconsider();
+    void DensityChanged(int newPpi);
 
     IFormEvents& events_;
+    const ScreenDensities& densities_;
     // Qt deletes every top-level widget with the application object; should that go first,
     // this becomes null instead of dangling.
     QPointer<FormWidget> widget_;
-    int ppi_;
-    QMetaObject::Connection densityConnection_;
+    // The screen whose density the window has; null once that screen has gone.
+    QPointer<QScreen> screen_;
+    int ppi_ = DesignPixelsPerInch;
+    bool reconsidering_ = false;
 };
 
 class ControlWidget final : public INativeControl {
@@ -132,6 +170,7 @@ private:
     std::string programPath_;
     int argc_ = 1;
     std::vector<char*> argv_;
+    std::unique_ptr<ScreenDensities> densities_;
     std::unique_ptr<QApplication> app_;
     bool quitRequested_ = false;
 };

@@ -1,4 +1,7 @@
 #include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QWindow>
@@ -45,6 +48,22 @@ void FormWidget::resizeEvent(QResizeEvent* event) {
     // size the window has already left behind.
     const Size client{width(), height()};
     Guarded(*events_, [&] { events_->NativeResized(client); });
+    if (placed_) placed_();
+}
+
+void FormWidget::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (events_ && placed_) placed_();
+}
+
+bool FormWidget::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // The native window is first exposed once the window manager has placed and mapped it.
+    if (!placedByManager_ && windowHandle() && windowHandle()->isExposed()) {
+        placedByManager_ = true;
+        if (events_ && placed_) placed_();
+    }
+    return handled;
 }
 
 void FormWidget::ResizeNormal(QSize size) {
@@ -83,8 +102,8 @@ bool FormWidget::focusNextPrevChild(bool next) {
 
 // ---- FormWindow ----
 
-FormWindow::FormWindow(const FormWindowSpec& params, IFormEvents& events)
-    : events_(events), widget_(new FormWidget(events)) {
+FormWindow::FormWindow(const FormWindowSpec& params, IFormEvents& events, const ScreenDensities& densities)
+    : events_(events), densities_(densities), widget_(new FormWidget(events)) {
     widget_->setObjectName(QString::fromStdString(params.ClassName));
     widget_->setWindowFlags(FlagsFor(params));
     widget_->setWindowTitle(QString::fromStdString(params.Caption));
@@ -94,30 +113,66 @@ FormWindow::FormWindow(const FormWindowSpec& params, IFormEvents& events)
     widget_->resize(std::max(0, params.ClientSize.Width), std::max(0, params.ClientSize.Height));
     // The native window exists from here on, so that its screen can be followed.
     widget_->winId();
-    ppi_ = PixelsPerInch();
-    FollowScreen(widget_->windowHandle()->screen());
-    QObject::connect(widget_->windowHandle(), &QWindow::screenChanged, widget_.data(), [this](QScreen* screen) {
-        FollowScreen(screen);
-        DensityChanged();
+    // Window managers put a new window on the monitor under the pointer: the form is made at
+    // that monitor's density, so that it does not first show at another monitor's size. Where
+    // the window manager puts it elsewhere, the first placement corrects it.
+    screen_ = densities_.PerScreen() ? QGuiApplication::screenAt(QCursor::pos()) : nullptr;
+    if (!screen_) screen_ = widget_->screen();
+    if (screen_) ppi_ = densities_.PixelsPerInch(*screen_);
+
+    for (QScreen* screen : QGuiApplication::screens()) Watch(screen);
+    auto* app = qGuiApp;
+    QObject::connect(app, &QGuiApplication::screenAdded, widget_.data(), [this](QScreen* screen) {
+        Watch(screen);
+        Reconsider();
     });
+    // Queued: while Qt reports a screen gone, its list of screens is still being changed.
+    QObject::connect(app, &QGuiApplication::screenRemoved, widget_.data(), [this] { Reconsider(); }, Qt::QueuedConnection);
+    QObject::connect(widget_->windowHandle(), &QWindow::screenChanged, widget_.data(), [this] { Reconsider(); });
+    widget_->OnPlaced([this] { Reconsider(); });
 }
 
 FormWindow::~FormWindow() {
-    QObject::disconnect(densityConnection_);
     if (!widget_) return;
     widget_->Detach();
     delete widget_.data();
 }
 
-void FormWindow::FollowScreen(QScreen* screen) {
-    QObject::disconnect(densityConnection_);
-    if (screen)
-        densityConnection_ = QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, widget_.data(),
-                                              [this] { DensityChanged(); });
+void FormWindow::Watch(QScreen* screen) {
+    // Any screen's density or place can decide which one the window follows; the settings
+    // daemon changes Xft.dpi on all of them at once.
+    QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, widget_.data(), [this] { Reconsider(); });
+    QObject::connect(screen, &QScreen::geometryChanged, widget_.data(), [this] { Reconsider(); });
 }
 
-void FormWindow::DensityChanged() {
-    const int newPpi = PixelsPerInch();
+void FormWindow::Reconsider() {
+    // The density change resizes the window, which comes back here: once is enough. Before
+    // the window is first shown it stands where Qt made it, not where the window manager
+    // puts it: the monitor chosen when it was made holds till then.
+    if (!widget_ || reconsidering_ || !widget_->PlacedByManager()) return;
+    reconsidering_ = true;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QScreen* chosen = nullptr;
+    if (!densities_.PerScreen()) {
+        chosen = widget_->screen();
+    } else {
+        std::vector<scale::ScreenArea> areas;
+        std::optional<std::size_t> current;
+        for (QScreen* screen : screens) {
+            if (screen == screen_) current = areas.size();
+            const QRect g = screen->geometry();
+            areas.push_back({{g.x(), g.y(), g.width(), g.height()}, densities_.PixelsPerInch(*screen)});
+        }
+        const QRect frame = widget_->frameGeometry();
+        const auto index = scale::ScreenForWindow({frame.x(), frame.y(), frame.width(), frame.height()}, ppi_, current, areas);
+        chosen = index ? screens.at(static_cast<qsizetype>(*index)) : QGuiApplication::primaryScreen();
+    }
+    screen_ = chosen;
+    if (chosen) DensityChanged(densities_.PixelsPerInch(*chosen));
+    reconsidering_ = false;
+}
+
+void FormWindow::DensityChanged(int newPpi) {
     if (newPpi == ppi_ || newPpi <= 0) return;
     ppi_ = newPpi;
     Guarded(events_, [&] {
@@ -160,10 +215,7 @@ Size FormWindow::ClientSize() const { return {widget_->width(), widget_->height(
 
 void FormWindow::SetClientSize(Size client) { widget_->ResizeNormal({std::max(0, client.Width), std::max(0, client.Height)}); }
 
-int FormWindow::PixelsPerInch() const {
-    const QScreen* screen = widget_->screen();
-    return screen ? qRound(screen->logicalDotsPerInch()) : DesignPixelsPerInch;
-}
+int FormWindow::PixelsPerInch() const { return ppi_; }
 
 void FormWindow::SetFont(const FontSpec& font) { widget_->setFont(MakeFont(font)); }
 

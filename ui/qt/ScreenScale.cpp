@@ -1,0 +1,160 @@
+#include "ScreenScale.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+#include <system_error>
+
+namespace ui::qt::scale {
+
+namespace {
+
+constexpr double BaseDpi = 96;
+
+std::string_view Trimmed(std::string_view text) {
+    constexpr std::string_view space = " \t\n\r\f\v";
+    const auto first = text.find_first_not_of(space);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+// A number as Qt reads one from the environment: blanks around it allowed, '.' as the decimal
+// point whatever the locale.
+std::optional<double> Number(std::string_view text) {
+    text = Trimmed(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<long> Integer(std::string_view text) {
+    text = Trimmed(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+bool Contains(const Area& a, double x, double y) {
+    return x >= a.Left && x < a.Left + a.Width && y >= a.Top && y < a.Top + a.Height;
+}
+
+double CentreX(const Area& a) { return a.Left + a.Width / 2.0; }
+double CentreY(const Area& a) { return a.Top + a.Height / 2.0; }
+
+std::optional<std::size_t> ScreenAt(std::span<const ScreenArea> screens, double x, double y) {
+    for (std::size_t i = 0; i < screens.size(); ++i)
+        if (Contains(screens[i].Bounds, x, y)) return i;
+    return std::nullopt;
+}
+
+long long Overlap(const Area& a, const Area& b) {
+    const long long w = std::min(a.Left + a.Width, b.Left + b.Width) - std::max(a.Left, b.Left);
+    const long long h = std::min(a.Top + a.Height, b.Top + b.Height) - std::max(a.Top, b.Top);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+}  // namespace
+
+Settings ReadSettings(const Environment& environment, std::vector<std::string>& problems) {
+    Settings settings;
+    if (const auto value = environment("QT_ENABLE_HIGHDPI_SCALING")) {
+        if (const auto on = Integer(*value))
+            settings.UseBaseDpi = *on > 0;
+        else
+            problems.push_back("QT_ENABLE_HIGHDPI_SCALING=\"" + *value + "\" is not an integer; ignored");
+    }
+    if (const auto value = environment("QT_USE_PHYSICAL_DPI")) {
+        if (const auto on = Integer(*value))
+            settings.UsePhysicalDpi = *on > 0;
+        else
+            problems.push_back("QT_USE_PHYSICAL_DPI=\"" + *value + "\" is not an integer; ignored");
+    }
+    if (const auto value = environment("QT_SCALE_FACTOR"); value && !value->empty()) {
+        // Qt takes 0 too, and then shows no window at all; no factor at all is the kinder reading.
+        if (const auto factor = Number(*value); factor && *factor > 0)
+            settings.GlobalFactor = *factor;
+        else
+            problems.push_back("QT_SCALE_FACTOR=\"" + *value + "\" is not a positive number; ignored");
+    }
+    if (const auto value = environment("QT_SCREEN_SCALE_FACTORS")) {
+        std::string_view rest = *value;
+        for (;;) {
+            const auto semicolon = rest.find(';');
+            const std::string_view entry = rest.substr(0, semicolon);
+            // "a;b;" ends in an empty entry, as Plasma writes the variable: nothing to say there.
+            if (!Trimmed(entry).empty()) {
+                const auto equals = entry.rfind('=');
+                const std::string_view factorText = equals == std::string_view::npos ? entry : entry.substr(equals + 1);
+                const auto factor = Number(factorText);
+                if (factor && *factor > 0)
+                    settings.ScreenFactors.push_back(
+                        {equals == std::string_view::npos ? std::string() : std::string(entry.substr(0, equals)), *factor});
+                else
+                    problems.push_back("QT_SCREEN_SCALE_FACTORS entry \"" + std::string(entry) +
+                                       "\" has no positive factor; ignored, as Qt does (the entries by position after it "
+                                       "move up one screen)");
+            }
+            if (semicolon == std::string_view::npos) break;
+            rest.remove_prefix(semicolon + 1);
+        }
+    }
+    return settings;
+}
+
+ScreenFactors FactorsByName(const Settings& settings, std::span<const std::string> screensAtStart) {
+    ScreenFactors factors;
+    for (std::size_t i = 0; i < settings.ScreenFactors.size(); ++i) {
+        const ScreenFactor& entry = settings.ScreenFactors[i];
+        if (entry.Name.empty() && i >= screensAtStart.size()) continue;
+        const std::string& name = entry.Name.empty() ? screensAtStart[i] : entry.Name;
+        factors.ByName[name] = entry.Factor;
+        if (entry.Factor != 1 && std::find(screensAtStart.begin(), screensAtStart.end(), name) != screensAtStart.end())
+            factors.ReplaceBase = true;
+    }
+    return factors;
+}
+
+int PixelsPerInch(const Settings& settings, const ScreenFactors& factors, const ScreenFacts& screen) {
+    double factor = 1;
+    const auto listed = factors.ByName.find(screen.Name);
+    if (factors.ReplaceBase && listed != factors.ByName.end()) {
+        factor = listed->second;
+    } else if (settings.UseBaseDpi) {
+        if (settings.UsePhysicalDpi && screen.WidthMm > 0 && screen.HeightMm > 0) {
+            const double physical = (screen.WidthPx / screen.WidthMm + screen.HeightPx / screen.HeightMm) * 25.4 * 0.5;
+            factor = std::round(physical) / BaseDpi;
+        } else if (!settings.UsePhysicalDpi) {
+            factor = screen.BaseDpi / BaseDpi;
+        }
+    }
+    return static_cast<int>(std::lround(BaseDpi * factor * settings.GlobalFactor));
+}
+
+std::optional<std::size_t> ScreenForWindow(Area frame, int currentPpi, std::optional<std::size_t> current,
+                                           std::span<const ScreenArea> screens) {
+    if (current && *current >= screens.size()) current.reset();
+    const auto under = ScreenAt(screens, CentreX(frame), CentreY(frame));
+    if (!current) {
+        if (under) return under;
+        // Off every screen: the one it overlaps most, if any.
+        std::optional<std::size_t> best;
+        long long most = 0;
+        for (std::size_t i = 0; i < screens.size(); ++i)
+            if (const long long o = Overlap(frame, screens[i].Bounds); o > most) most = o, best = i;
+        return best;
+    }
+    if (!under || *under == *current) return current;
+    const ScreenArea& next = screens[*under];
+    if (next.Ppi == currentPpi || currentPpi <= 0) return under;
+    const auto scaled = [&](int v) { return static_cast<int>(std::lround(static_cast<double>(v) * next.Ppi / currentPpi)); };
+    const Area there{frame.Left, frame.Top, scaled(frame.Width), scaled(frame.Height)};
+    return Contains(next.Bounds, CentreX(there), CentreY(there)) ? under : current;
+}
+
+}  // namespace ui::qt::scale
