@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "Driver.h"
 
@@ -22,10 +23,11 @@ namespace {
 // What the program holds is read at one known size and density every time: the window's
 // backing store follows its size, and the font its density.
 constexpr ClientSize kKnown{640, 360};
-// Qt makes and frees a few blocks of its own as it goes (its event queues, its caches): the
-// count at a checkpoint moves by a dozen either way. A leak of one block a resize passes this
-// within a hundred resizes.
-constexpr std::int64_t kHeapBlockSlack = 64;
+// Qt makes and frees blocks of its own as it goes: at a checkpoint the count moves by a dozen
+// either way on a quiet machine, and on a loaded one it once rises by 60 to 90 and stays there
+// (its queues meet more events at once). A leak of one block a resize passes this within a
+// few hundred resizes: its copy below ends 470 to 980 blocks up.
+constexpr std::int64_t kHeapBlockSlack = 192;
 
 std::set<std::string> Names(const std::vector<std::string>& grown) {
     std::set<std::string> names;
@@ -109,7 +111,14 @@ private:
             WaitSettled(back, 96);
         }
         SettleAt(kKnown, 96, when);
-        const ProgramHoldings h = HoldingsOf(socket_);
+        // Of a few readings, the one with the fewest blocks: a busy machine can leave X events
+        // in Qt's queue, held in blocks of their own, while a leaked block stays in every one.
+        ProgramHoldings h = HoldingsOf(socket_);
+        for (int i = 0; i < 4; ++i) {
+            std::this_thread::sleep_for(200ms);
+            const ProgramHoldings again = HoldingsOf(socket_);
+            if (again.HeapBlocks < h.HeapBlocks) h = again;
+        }
         std::cout << "holdings " << when << ": " << h << "\n";
         return h;
     }
