@@ -152,7 +152,7 @@ struct ProgramHoldings {
 };
 ProgramHoldings HoldingsOf(const std::filesystem::path& socket);
 // What grew from `before` to `after`, one line each; empty when nothing did. The live blocks
-// may move by up to `heapBlockSlack`: Qt makes and frees some of its own as it goes.
+// may rise by up to `heapBlockSlack`: Qt keeps some of its own as it goes.
 std::vector<std::string> Grown(const ProgramHoldings& before, const ProgramHoldings& after, std::int64_t heapBlockSlack);
 std::ostream& operator<<(std::ostream& out, const ProgramHoldings& h);
 
