@@ -6,6 +6,7 @@
 
 #include <X11/Xutil.h>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "Driver.h"
@@ -256,6 +257,44 @@ const Desk kDoubleDesks[] = {
     {"DenserLeft", "LEFT=2;RIGHT=1", 192, 96},
 };
 INSTANTIATE_TEST_SUITE_P(Desks, TwoMonitors, ::testing::ValuesIn(kDoubleDesks),
+                         [](const ::testing::TestParamInfo<Desk>& desk) { return desk.param.Name; });
+
+// A plain Qt program with the same controls and Qt's own scaling, started on the same
+// monitor, comes up as large: on this desktop the program looks the size of every other Qt
+// program there. Compared on the first monitor: Qt 6.4 takes a new window's scale from the
+// monitor it is created on, which is the first one whatever it is told, and keeps it wherever
+// the window manager then puts the window (on RIGHT the plain program comes up at LEFT's
+// scale). Qt rounds a half pixel its own way, so a pixel either way is the same size.
+class PlainQt : public Monitors {};
+
+TEST_P(PlainQt, ComesUpAsLargeAsAPlainQtProgram) {
+    const int ppi = GetParam().LeftPpi;
+    Start(300);
+    ExpectSettled(At(ppi, expectations::DesignClient), ppi);
+    const ClientSize ours = app->Client();
+
+    ::Display* x = session.X();
+    Process plain({PLAIN_FORM}, {{"QT_SCREEN_SCALE_FACTORS", GetParam().Factors}}, session.WorkDir() / "plain.log");
+    ::Window form = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (::Window w : ClientWindowsOf(x, plain.Pid()))
+            if (Utf8Property(x, w, "_NET_WM_NAME") == std::string("Plain form") && GeometryOf(x, w).Viewable) form = w;
+        return form != 0;
+    }, kStartPatience)) << "the plain program's window did not appear";
+    auto near = [&](ClientSize plainSize) {
+        return std::abs(plainSize.Width - ours.Width) <= 1 && std::abs(plainSize.Height - ours.Height) <= 1;
+    };
+    WaitUntil([&] { return near(ClientSizeOf(x, form)); });
+    EXPECT_TRUE(near(ClientSizeOf(x, form))) << "plain Qt program " << ClientSizeOf(x, form) << ", the program " << ours;
+}
+
+const Desk kFirstMonitorScales[] = {
+    {"At125", "LEFT=1.25;RIGHT=1", 120, 96},
+    {"At150", "LEFT=1.5;RIGHT=1", 144, 96},
+    {"At175", "LEFT=1.75;RIGHT=1", 168, 96},
+    {"At200", "LEFT=2;RIGHT=1", 192, 96},
+};
+INSTANTIATE_TEST_SUITE_P(Desks, PlainQt, ::testing::ValuesIn(kFirstMonitorScales),
                          [](const ::testing::TestParamInfo<Desk>& desk) { return desk.param.Name; });
 
 }  // namespace
