@@ -45,7 +45,13 @@ class Storm {
 public:
     explicit Storm(const char* program)
         : socket_(session.WorkDir() / "holdings.socket"),
-          app(session, program, {{"LD_PRELOAD", HOLDINGS_PROBE}, {"ANCHORFORM_HOLDINGS_SOCKET", socket_.string()}}) {}
+          app(session, program, {{"LD_PRELOAD", HOLDINGS_PROBE}, {"ANCHORFORM_HOLDINGS_SOCKET", socket_.string()}}) {
+        // Qt makes a hidden widget of its own the first time the pointer crosses the window,
+        // which the storm's sizes bring about sooner or later: every reading comes after it.
+        const Box at = RootBounds(session.X(), app.Form());
+        session.MovePointer(at.Left + at.Width / 2, at.Top + at.Height / 2);
+        session.MovePointer(at.Left + at.Width + 50, at.Top + at.Height + 50);
+    }
     ~Storm() { EXPECT_EQ(app.Close(), 0); }
 
     // Random sizes, with a settled one of a known layout every hundred; the holdings are read
