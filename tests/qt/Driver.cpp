@@ -399,10 +399,14 @@ namespace {
 int runs = 0;
 }
 
-RunningForm::RunningForm(Session& session, const std::filesystem::path& program, std::map<std::string, std::string> env)
+RunningForm::RunningForm(Session& session, const std::filesystem::path& program, std::map<std::string, std::string> env,
+                         std::vector<std::string> launcher)
     : session_(session),
       log_(session.WorkDir() / ("program-" + std::to_string(++runs) + ".log")),
-      program_({program.string()},
+      program_([&] {
+                   launcher.push_back(program.string());
+                   return launcher;
+               }(),
                [&] {
                    env.emplace("QT_USE_NATIVE_WINDOWS", "1");
                    env.emplace("QT_LOGGING_RULES", "anchorform.focus.debug=true");

@@ -19,6 +19,7 @@
 
 #include "ui/core/Platform.h"
 
+class QAccessibleInterface;
 class QApplication;
 class QScreen;
 
@@ -56,6 +57,10 @@ private:
     IFormEvents* events_;
     std::optional<QSize> pendingNormalSize_;
 };
+
+// Qt's accessibility factory for our forms: the interface a screen reader sees of `object` if
+// it is a form's window, otherwise none (Qt's own then).
+QAccessibleInterface* AccessibleForm(const QString& className, QObject* object);
 
 class FormWindow final : public INativeForm {
 public:

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
@@ -71,6 +72,7 @@ Platform::Platform() {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ApplicationIcon());
     QApplication::setDesktopFileName(QStringLiteral("AnchorForm"));
+    QAccessible::installFactory(&AccessibleForm);
 }
 
 Platform::~Platform() = default;
