@@ -190,13 +190,22 @@ std::optional<Box> DesktopSession::CandidateWindow() const {
         const bool fcitx = hint.res_class && std::string(hint.res_class) == "fcitx";
         if (hint.res_name) XFree(hint.res_name);
         if (hint.res_class) XFree(hint.res_class);
-        // The input method's own window, drawn over everything without the window manager.
-        if (fcitx && Utf8Property(x, w, "_NET_WM_NAME") == "Fcitx5 Input Window") {
+        // The input method's own window, drawn over everything without the window manager:
+        // the only one of its windows that is ever shown.
+        if (fcitx) {
             const Geometry g = GeometryOf(x, w);
             if (g.Viewable) return g.Bounds;
         }
     }
     return std::nullopt;
+}
+
+bool DesktopSession::InputMethodActive() const {
+    const fs::path answer = display_.WorkDir() / "input-method-state.txt";
+    fs::remove(answer);
+    Process query(user_.Command({"fcitx5-remote"}), {{"DBUS_SESSION_BUS_ADDRESS", busAddress_}}, answer);
+    // 2: active; 1: there, but off; 0: no input method.
+    return query.WaitForExit() == 0 && ReadFile(answer).starts_with("2");
 }
 
 // ---- AccessibleTree ----

@@ -52,6 +52,9 @@ public:
 
     // The input method's candidate window: where it is on the screen when it is shown.
     std::optional<Box> CandidateWindow() const;
+    // Whether the input method is on in the window that has the focus (fcitx5-remote), so
+    // that what is typed there goes through Mozc.
+    bool InputMethodActive() const;
 
 private:
     void StartInputMethod();
