@@ -132,27 +132,39 @@ TEST_F(InputMethod, EscapeCancelsThePreedit) {
     EXPECT_EQ(Narrow(SettledText(app.Memo, expected)), Narrow(expected));
 }
 
-// Where the candidate list opens, against the caret: measured and reported, see the test's
-// expectation below.
-TEST_F(InputMethod, CandidateWindowPlacement) {
+// Where the candidate list opens. Wine 8 places XIM's candidate window itself, under the
+// bottom-left corner of the top-level window, whatever the caret: its X11 input method
+// driver leaves the candidate position a program gives (ImmSetCandidateWindow) unhandled,
+// and its EDIT control gives none. So the list must open there, just under the window
+// (within a line's height), in the screen's pixels at every density; the caret is measured
+// beside it for the record.
+TEST_F(InputMethod, CandidateWindowOpensUnderTheWindow) {
     x.Keys("End");
     ASSERT_TRUE(WaitUntil([&] { return Selection(app.Memo) == std::pair<DWORD, DWORD>{5, 5}; }));
     GUITHREADINFO info{};
     ASSERT_TRUE(WaitUntil([&] { return (info = GuiThreadInfo(app.Form)).hwndCaret == app.Memo; }));
     POINT caret{info.rcCaret.left, info.rcCaret.bottom};
     MapWindowPoints(info.hwndCaret, nullptr, &caret, 1);
+    const LONG line = info.rcCaret.bottom - info.rcCaret.top;
+    ASSERT_GT(line, 0);
     RECT form{};
     GetWindowRect(app.Form, &form);
 
     x.Keys("n i h o n");
     ASSERT_TRUE(WaitUntil([&] { return x.CandidateWindow().has_value(); }));
+    // The first conversion; the second Space lists the candidates. (Wine leaves the reading
+    // and the conversion to be drawn by the input method, in that same window.)
     x.Keys("space");
     x.Keys("space");
     std::optional<Bounds> list;
-    ASSERT_TRUE(WaitUntil([&] { return (list = x.CandidateWindow()) && list->Height > 4 * (info.rcCaret.bottom - info.rcCaret.top); }));
-    std::cout << "[ measured ] at " << kPpi << " ppi: caret bottom-left " << caret.x << "," << caret.y << ", window "
-              << form.left << "," << form.top << " to " << form.right << "," << form.bottom << ", candidate window " << *list
-              << ": offset from the caret " << list->Left - caret.x << "," << list->Top - caret.y << "\n";
+    ASSERT_TRUE(WaitUntil([&] { return (list = x.CandidateWindow()) && list->Height > 4 * line; }));
+    std::cout << "[ measured ] at " << kPpi << " ppi: window " << form.left << "," << form.top << " to " << form.right << ","
+              << form.bottom << ", caret bottom-left " << caret.x << "," << caret.y << " (line " << line << "), candidate window "
+              << *list << ": from the window's bottom-left " << list->Left - form.left << "," << list->Top - form.bottom
+              << ", from the caret " << list->Left - caret.x << "," << list->Top - caret.y << "\n";
+    EXPECT_EQ(list->Left, form.left);
+    EXPECT_GE(list->Top, form.bottom);
+    EXPECT_LE(list->Top, form.bottom + line);
     x.Keys("Escape Escape");
 }
 
