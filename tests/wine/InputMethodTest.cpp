@@ -103,6 +103,14 @@ TEST_F(InputMethod, CommitsIntoTheMemoAtTheCaret) {
     const std::wstring expected = memoText.substr(0, 2) + L"日本" + memoText.substr(2);
     EXPECT_EQ(Narrow(SettledText(app.Memo, expected)), Narrow(expected));
     EXPECT_EQ(Selection(app.Memo), (std::pair<DWORD, DWORD>{4, 4})) << "the caret after what was committed";
+    // Laid out in a Japanese font, as on Windows: two ideographs, each at least a full em of
+    // the form's font wide. Without such a font, Wine draws a box of some two thirds of that.
+    const auto x2 = SendBounded(app.Memo, EM_POSFROMCHAR, 2, 0), x4 = SendBounded(app.Memo, EM_POSFROMCHAR, 4, 0);
+    ASSERT_TRUE(x2 && x4);
+    const int width = static_cast<short>(LOWORD(*x4)) - static_cast<short>(LOWORD(*x2));
+    const int em = expectations::Scale(11, kPpi, 96);
+    EXPECT_GE(width, 2 * em) << "日本 drawn " << width << " pixels wide in a font of " << em;
+    EXPECT_LE(width, 3 * em) << "日本 drawn " << width << " pixels wide in a font of " << em;
 }
 
 TEST_F(InputMethod, CommitsIntoTheEditReplacingItsSelection) {
