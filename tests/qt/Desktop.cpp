@@ -138,8 +138,13 @@ DesktopSession::~DesktopSession() {
         inputMethod_.reset();
         for (pid_t helper : helpers) StopForeign(helper);
     }
+    // dbus-run-session ends its bus when its program ends; stopped itself first, it would
+    // leave the bus behind.
+    const std::vector<pid_t> bus = bus_ ? ChildrenOf(bus_->Pid()) : std::vector<pid_t>{};
     StopForeign(launcher_);
+    if (bus_) bus_->WaitForExit(5s);
     bus_.reset();
+    for (pid_t daemon : bus) StopForeign(daemon);
     std::error_code ignored;
     fs::remove_all(home_, ignored);
 }
