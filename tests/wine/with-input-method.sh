@@ -93,11 +93,11 @@ env HOME="$home" XDG_RUNTIME_DIR="$home" "${as_user[@]}" \
   fcitx5 --disable=all --enable=xcb,xim,classicui,keyboard,mozc >"$work/fcitx5.log" 2>&1 &
 fcitx_pid=$!
 for _ in $(seq 200); do
-  xprop -root XIM_SERVERS 2>/dev/null | grep -q '@server=fcitx' && break
+  timeout 5 xprop -root XIM_SERVERS 2>/dev/null | grep -q '@server=fcitx' && break
   kill -0 "$fcitx_pid" 2>/dev/null || break
   sleep 0.1
 done
-if ! xprop -root XIM_SERVERS 2>/dev/null | grep -q '@server=fcitx'; then
+if ! timeout 5 xprop -root XIM_SERVERS 2>/dev/null | grep -q '@server=fcitx'; then
   cat "$work/fcitx5.log" >&2
   fail "fcitx5 did not start its XIM server"
 fi
@@ -105,8 +105,8 @@ fi
 # The candidate window: fcitx5's own window (class "fcitx"), the only one of them shown.
 candidate() {
   local id info
-  for id in $(xwininfo -root -children 2>/dev/null | awk '/\("fcitx" "fcitx"\)/ {print $1}'); do
-    info=$(xwininfo -id "$id" 2>/dev/null) || continue
+  for id in $(timeout 5 xwininfo -root -children 2>/dev/null | awk '/\("fcitx" "fcitx"\)/ {print $1}'); do
+    info=$(timeout 5 xwininfo -id "$id" 2>/dev/null) || continue
     grep -q 'Map State: IsViewable' <<<"$info" || continue
     awk -F: '/Absolute upper-left X/ {x=$2} /Absolute upper-left Y/ {y=$2} /^ *Width/ {w=$2} /^ *Height/ {h=$2}
              END {printf "%d %d %d %d\n", x, y, w, h}' <<<"$info"
