@@ -117,7 +117,7 @@ TEST_P(Accessibility, BoundsFollowAResize) {
 }
 
 TEST_P(Accessibility, FocusedStateFollowsTab) {
-    const char* const roles[] = {"Memo1", "Button1", "Edit1"};
+    const char* const names[] = {"Memo1", "Button1", "Edit1"};
     // The one control whose state says focused, by its place in the form.
     auto focused = [&] {
         const AccessibleTree tree = Tree();
@@ -127,7 +127,7 @@ TEST_P(Accessibility, FocusedStateFollowsTab) {
         const json& controls = window.at("children");
         for (std::size_t i = 0; i < controls.size() && i < 3; ++i)
             if (HasState(controls.at(i), "focused")) {
-                which = roles[i];
+                which = names[i];
                 ++count;
             }
         return count == 1 ? which : std::to_string(count) + " focused";

@@ -6,6 +6,10 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+
 #include "Desktop.h"
 
 using namespace xdriver;
