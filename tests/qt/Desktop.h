@@ -3,8 +3,8 @@
 // manager: the session's message bus with the accessibility bus on it (read from outside as a
 // screen reader reads it) and an input method (fcitx5 with Mozc, for Japanese).
 //
-// Mozc refuses to run as root, and a program reaches another user's session bus only in part
-// (Qt's accessibility bridge not at all), so when the tests run as root everything of the
+// Mozc refuses to run as root, and a session bus takes only its own user's programs (root's
+// among them not), so when the tests run as root everything of the
 // session (bus, input method, the program under test) runs as the unprivileged user "nobody",
 // in a home of its own, as a desktop user's programs would. Every process started here is
 // stopped by its pid by the object that started it.
