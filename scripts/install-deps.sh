@@ -20,6 +20,8 @@ packages=(
   qt6-wayland                                      # the Linux program natively on Wayland
   sway grim nlohmann-json3-dev                     # its Wayland tests: a headless compositor, screenshots, its answers
   stress-ng                                        # tests/stress.sh: the suites under synthetic load
+  fcitx5 fcitx5-mozc fcitx5-frontend-qt6           # Japanese input tests: the input method, Mozc, Qt's module
+  python3-pyatspi at-spi2-core dbus                # accessibility tests: the tree read as a screen reader does
 )
 
 missing=()

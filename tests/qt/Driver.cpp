@@ -464,19 +464,20 @@ namespace {
 int runs = 0;
 }
 
-namespace {
-std::map<std::string, std::string> With(std::map<std::string, std::string> env, const std::map<std::string, std::string>& more) {
-    env.insert(more.begin(), more.end());
-    return env;
-}
-}  // namespace
-
-RunningForm::RunningForm(Session& session, const std::filesystem::path& program,
-                         const std::map<std::string, std::string>& env)
+RunningForm::RunningForm(Session& session, const std::filesystem::path& program, std::map<std::string, std::string> env,
+                         std::vector<std::string> launcher)
     : session_(session),
       log_(session.WorkDir() / ("program-" + std::to_string(++runs) + ".log")),
-      program_({program.string()},
-               With(env, {{"QT_USE_NATIVE_WINDOWS", "1"}, {"QT_LOGGING_RULES", "anchorform.focus.debug=true"}}), log_) {
+      program_([&] {
+                   launcher.push_back(program.string());
+                   return launcher;
+               }(),
+               [&] {
+                   env.emplace("QT_USE_NATIVE_WINDOWS", "1");
+                   env.emplace("QT_LOGGING_RULES", "anchorform.focus.debug=true");
+                   return env;
+               }(),
+               log_) {
     ::Display* x = session_.X();
     WaitUntil([&] {
         for (::Window w : ClientWindowsOf(x, program_.Pid()))

@@ -179,8 +179,10 @@ public:
     // Starts the program on the session's display and waits until its form is up and has
     // first taken the focus. The children are made native X windows (QT_USE_NATIVE_WINDOWS)
     // so that their rectangles can be read from outside.
-    RunningForm(Session& session, const std::filesystem::path& program,
-                const std::map<std::string, std::string>& env = {});
+    // `env` is added to the program's environment; `launcher`, when given, is the command
+    // that runs it (another user's, say), with the program's path appended.
+    RunningForm(Session& session, const std::filesystem::path& program, std::map<std::string, std::string> env = {},
+                std::vector<std::string> launcher = {});
 
     ::Window Form() const { return form_; }
     Process& Program() { return program_; }

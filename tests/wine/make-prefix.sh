@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes a Wine prefix for AnchorForm, once: a 64-bit prefix with the screen density asked
 # for, Wine's own fonts (Tahoma, Marlett for the caption buttons) and a Japanese font
-# linked to Tahoma for the caption, and optionally Wine's desktop window for every program.
+# linked to Tahoma for the caption (and standing in for the face Wine falls back to for
+# Japanese typed into the controls), and optionally Wine's desktop window for every program.
 # Ends the prefix's wineserver before it returns, so the registry is on disk.
 #
 #   make-prefix.sh PREFIX DPI [DESKTOP_SIZE]     e.g. make-prefix.sh /tmp/p 192 1600x1200
@@ -18,7 +19,7 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 ready="$prefix/.anchorform-ready"
-settings="dpi=$dpi desktop=${desktop:-none} fonts=wine,ipagothic-linked"
+settings="dpi=$dpi desktop=${desktop:-none} fonts=wine,ipagothic-linked,ipagothic-fallback"
 [[ -f $ready && $(cat "$ready") == "$settings" ]] && exit 0
 
 log=$(mktemp "${TMPDIR:-/tmp}/make-prefix.XXXXXX")
@@ -57,6 +58,10 @@ done
 for face in Tahoma 'Tahoma Bold'; do
   reg 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$face" /t REG_MULTI_SZ /d 'ipag.ttf,IPAGothic'
 done
+# Text typed into the EDIT controls does not come through that link: Wine lays it out with its
+# Uniscribe, which takes Japanese from its own fallback face for the script, SimSun, a font a
+# prefix lacks (so every character is drawn as a box). The Japanese font stands in for it.
+reg 'HKCU\Software\Wine\Fonts\Replacements' /v SimSun /t REG_SZ /d IPAGothic
 
 timeout -k 5 30 wineserver -k >/dev/null 2>&1
 timeout -k 5 60 wineserver -w >/dev/null 2>&1 || fail "the wineserver did not end"

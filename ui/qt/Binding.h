@@ -21,6 +21,7 @@
 #include "ScreenScale.h"
 #include "ui/core/Platform.h"
 
+class QAccessibleInterface;
 class QApplication;
 class QScreen;
 
@@ -89,6 +90,10 @@ private:
     std::function<void()> placed_;
     bool placedByManager_ = false;
 };
+
+// Qt's accessibility factory for our forms: the interface a screen reader sees of `object` if
+// it is a form's window, otherwise none (Qt's own then).
+QAccessibleInterface* AccessibleForm(const QString& className, QObject* object);
 
 class FormWindow final : public INativeForm {
 public:

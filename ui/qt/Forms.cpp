@@ -1,3 +1,5 @@
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
@@ -36,6 +38,15 @@ TWindowState StateOf(const QWidget& window) {
 }  // namespace
 
 // ---- FormWidget ----
+
+QAccessibleInterface* AccessibleForm(const QString&, QObject* object) {
+    // A form is a window with a caption, and a screen reader announces it as one only if it
+    // says so; Qt gives a plain top-level QWidget the role of a client area (a filler).
+    // The name is the caption, as Qt gives any window. Qt's accessibility cache owns what
+    // this makes.
+    if (auto* form = dynamic_cast<FormWidget*>(object)) return new QAccessibleWidget(form, QAccessible::Window);
+    return nullptr;
+}
 
 FormWidget::FormWidget(IFormEvents& events) : events_(&events) {}
 

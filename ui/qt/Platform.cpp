@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
@@ -115,6 +116,7 @@ Platform::Platform() {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ApplicationIcon());
     QApplication::setDesktopFileName(QStringLiteral("AnchorForm"));
+    QAccessible::installFactory(&AccessibleForm);
 }
 
 Platform::~Platform() = default;
