@@ -69,6 +69,23 @@ protected:
         return ink;
     }
 
+    // The screen column just right of the last pixel that is not the memo's white, right of the
+    // caret on its line: the end of a preedit drawn there (a converted word is drawn selected,
+    // light on the highlight colour, so any colour counts, not only dark ink).
+    int InkEndRightOfCaret(const Box& caret) {
+        const Box memo = BoxOf(Accessible(Control::Memo), "screen");
+        int width = 0, height = 0;
+        const auto pixels = Pixels(session.X(), app.Memo(), width, height);
+        const int left = caret.Left - memo.Left + 2, top = caret.Top - memo.Top;
+        int end = left;
+        for (int y = std::max(0, top); y < std::min(height, top + caret.Height); ++y)
+            for (int x = std::max(0, left); x < std::min(width, left + 3 * caret.Height); ++x) {
+                const std::uint32_t p = pixels[static_cast<std::size_t>(y * width + x)];
+                if ((p >> 16 & 0xFF) < 240 || (p >> 8 & 0xFF) < 240 || (p & 0xFF) < 240) end = std::max(end, x + 1);
+            }
+        return memo.Left + end;
+    }
+
     const int ppi = GetParam();
     Session session{ppi};
     DesktopSession desktop{session, /*inputMethod=*/true};
@@ -122,7 +139,9 @@ TEST_P(InputMethod, EscapeCancelsThePreedit) {
 
 // The candidate list opens just below the caret, read from the X server: its top-left within
 // a line's height of the caret's bottom-left. Mozc lists candidates for the segment being
-// converted, so they open under its start, where the caret was before typing.
+// converted, under its start, where the caret was before typing; now and then it opens them
+// under the end of the converted word instead, where the caret of the composition stands
+// (the cursor rectangle fcitx has last been told of): either is at the caret.
 TEST_P(InputMethod, CandidateWindowOpensAtTheCaret) {
     Type({XK_End});
     json memo;
@@ -138,6 +157,8 @@ TEST_P(InputMethod, CandidateWindowOpensAtTheCaret) {
     ASSERT_TRUE(WaitUntil([&] { return (candidates = desktop.CandidateWindow()).has_value(); })) << "no suggestions shown";
     Type({XK_space});
     ASSERT_TRUE(WaitUntil([&] { return !(candidates = desktop.CandidateWindow()); })) << "suggestions still shown: " << *candidates;
+    int wordEnd = 0;
+    ASSERT_TRUE(WaitUntil([&] { return (wordEnd = InkEndRightOfCaret(caret)) > caret.Left + line; })) << "no conversion drawn";
     Type({XK_space});
     // The list of candidates, taller than the suggestions were.
     ASSERT_TRUE(WaitUntil([&] { return (candidates = desktop.CandidateWindow()) && candidates->Height > 4 * line; }))
@@ -145,7 +166,8 @@ TEST_P(InputMethod, CandidateWindowOpensAtTheCaret) {
     const int dx = candidates->Left - caret.Left, dy = candidates->Top - (caret.Top + caret.Height);
     std::cout << "[ measured ] at " << ppi << " ppi: caret bottom-left " << caret.Left << "," << caret.Top + caret.Height
               << ", candidate window " << *candidates << ": offset " << dx << "," << dy << " (line " << line << ")\n";
-    EXPECT_LE(std::abs(dx), line) << "candidate window " << *candidates << ", caret " << caret;
+    EXPECT_LE(std::min(std::abs(dx), std::abs(candidates->Left - wordEnd)), line)
+        << "candidate window " << *candidates << ", caret " << caret << ", the converted word ends at " << wordEnd;
     EXPECT_GE(dy, 0) << "candidate window " << *candidates << ", caret " << caret;
     EXPECT_LE(dy, line) << "candidate window " << *candidates << ", caret " << caret;
     Type({XK_Escape, XK_Escape});
