@@ -74,8 +74,14 @@ protected:
         GetWindowRect(app.Memo, &memo);
         x.Click({(memo.left + memo.right) / 2, (memo.top + memo.bottom) / 2});
         ASSERT_TRUE(WaitUntil([&] { return Focus(app.Form) == app.Memo; }));
-        x.Keys("ctrl+Home");
-        ASSERT_TRUE(WaitUntil([&] { return Selection(app.Memo) == std::pair<DWORD, DWORD>{0, 0}; }));
+        // Wine's focus can be the memo's a moment before the X server's is the window's, and
+        // keys pressed in between go nowhere: pressed again until they arrive.
+        bool home = false;
+        for (int i = 0; i < 5 && !home; ++i) {
+            x.Keys("ctrl+Home");
+            home = WaitUntil([&] { return Selection(app.Memo) == std::pair<DWORD, DWORD>{0, 0}; }, 4s);
+        }
+        ASSERT_TRUE(home) << "Ctrl+Home never reached the memo";
     }
     void TearDown() override { EXPECT_EQ(app.Close(), 0u); }
 
