@@ -21,13 +21,7 @@ protected:
 
     // The tree once the program is on the bus with its form and three controls.
     AccessibleTree Tree() {
-        std::optional<AccessibleTree> tree;
-        WaitUntil([&] {
-            tree = AccessibleTree::Read(desktop, app.Program().Pid());
-            return tree && tree->WithRole("push button").size() == 1;
-        }, kStartPatience, 200ms);
-        if (!tree) throw std::runtime_error("the program is not on the accessibility bus");
-        return *tree;
+        return AccessibleTree::ReadWhenReady(desktop, app.Program().Pid());
     }
 
     // Where the X server has the form's client area on the screen.

@@ -215,6 +215,16 @@ bool DesktopSession::InputMethodActive() const {
 
 // ---- AccessibleTree ----
 
+AccessibleTree AccessibleTree::ReadWhenReady(const DesktopSession& session, pid_t program) {
+    std::optional<AccessibleTree> tree;
+    WaitUntil([&] {
+        tree = Read(session, program);
+        return tree && tree->WithRole("push button").size() == 1;
+    }, kStartPatience, 200ms);
+    if (!tree) throw std::runtime_error("the program is not on the accessibility bus");
+    return *tree;
+}
+
 std::optional<AccessibleTree> AccessibleTree::Read(const DesktopSession& session, pid_t program) {
     static int reads = 0;
     const fs::path out = fs::temp_directory_path() / ("anchorform-tree-" + std::to_string(getpid()) + "-" + std::to_string(++reads) + ".json");

@@ -77,6 +77,8 @@ class AccessibleTree {
 public:
     // Reads it anew; nothing if the program is not on the accessibility bus (yet).
     static std::optional<AccessibleTree> Read(const DesktopSession& session, pid_t program);
+    // Read once the program is on the bus with its form and controls; throws if it never is.
+    static AccessibleTree ReadWhenReady(const DesktopSession& session, pid_t program);
 
     const nlohmann::json& Application() const { return application_; }
     // The objects below the application, depth first, whose role is `role`.

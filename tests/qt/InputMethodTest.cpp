@@ -29,15 +29,10 @@ protected:
     void TearDown() override { EXPECT_EQ(app.Close(), 0); }
 
     json Accessible(Control which) {
-        std::optional<AccessibleTree> tree;
-        WaitUntil([&] {
-            tree = AccessibleTree::Read(desktop, app.Program().Pid());
-            return tree && tree->WithRole("push button").size() == 1;
-        }, kStartPatience, 200ms);
-        if (!tree) throw std::runtime_error("the program is not on the accessibility bus");
-        for (const json& window : tree->Application().at("children"))
+        const AccessibleTree tree = AccessibleTree::ReadWhenReady(desktop, app.Program().Pid());
+        for (const json& window : tree.Application().at("children"))
             if (HasState(window, "showing")) return window.at("children").at(static_cast<std::size_t>(which));
-        throw std::runtime_error("no window shown: " + tree->Application().dump(1));
+        throw std::runtime_error("no window shown: " + tree.Application().dump(1));
     }
     std::string TextOf(Control which) { return Accessible(which).value("text", ""); }
     // Waits until the control's text is `expected`; returns the last seen.

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "Driver.h"
+#include "shared/Growth.h"
 
 using namespace xdriver;
 using expectations::AnchoredLayout;
@@ -29,17 +30,8 @@ constexpr ClientSize kKnown{640, 360};
 // few hundred resizes: its copy below ends 470 to 980 blocks up.
 constexpr std::int64_t kHeapBlockSlack = 192;
 
-std::set<std::string> Names(const std::vector<std::string>& grown) {
-    std::set<std::string> names;
-    for (const std::string& line : grown) names.insert(line.substr(0, line.find(':')));
-    return names;
-}
-
-std::string Lines(const std::vector<std::string>& grown) {
-    std::string text;
-    for (const std::string& line : grown) text += "\n  " + line;
-    return text;
-}
+using growth::Lines;
+using growth::Names;
 
 class Storm {
 public:

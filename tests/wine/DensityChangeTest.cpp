@@ -23,15 +23,7 @@ protected:
         }
     }
 
-    // The rectangle the system suggests when a normal window moves to a monitor of `newPpi`:
-    // where it is, its client area the same in inches.
-    RECT Suggestion(int newPpi, int oldPpi) const {
-        const Bounds outer = WindowBounds(app.Form);
-        const Extent client = ClientSize(app.Form);
-        const Extent scaled = FromShared(expectations::Scale(expectations::ClientSize{client.Width, client.Height}, newPpi, oldPpi));
-        return {outer.Left, outer.Top, outer.Left + outer.Width - client.Width + scaled.Width,
-                outer.Top + outer.Height - client.Height + scaled.Height};
-    }
+    RECT Suggestion(int newPpi, int oldPpi) const { return SuggestedRect(app.Form, newPpi, oldPpi); }
 
     void ExpectFontAt(int ppi) const {
         for (HWND control : {app.Memo, app.Button, app.Edit}) {

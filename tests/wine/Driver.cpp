@@ -506,6 +506,14 @@ bool SendDensityChange(const RunningForm& running, int ppi, const RECT& suggeste
     return handled;
 }
 
+RECT SuggestedRect(HWND form, int newPpi, int oldPpi) {
+    const Bounds outer = WindowBounds(form);
+    const Extent client = ClientSize(form);
+    const Extent scaled = FromShared(expectations::Scale(expectations::ClientSize{client.Width, client.Height}, newPpi, oldPpi));
+    return {outer.Left, outer.Top, outer.Left + outer.Width - client.Width + scaled.Width,
+            outer.Top + outer.Height - client.Height + scaled.Height};
+}
+
 LONG MeasuredTahomaLineHeight(int ppi) {
     HFONT font = CreateFontW(-MulDiv(11, ppi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");

@@ -215,6 +215,9 @@ Layout CurrentLayout(const RunningForm& running);
 // a pointer, so the rectangle is written into the program's own memory first. True when the
 // program handled it in time.
 bool SendDensityChange(const RunningForm& running, int ppi, const RECT& suggested);
+// The rectangle the system suggests when a normal window moves from a monitor of `oldPpi` to
+// one of `newPpi`: where it is, its client area the same in inches.
+RECT SuggestedRect(HWND form, int newPpi, int oldPpi);
 
 // Height of a line of the form's font (Tahoma, MulDiv(11, ppi, 96) pixels) as this machine's
 // GDI measures it: a measurement to hold the shared oracle's line height against.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Driver.h"
+#include "shared/Growth.h"
 
 using namespace driver;
 
@@ -24,18 +25,8 @@ static_assert(ANCHORFORM_WINE_DPI == 96, "the storms start from a prefix of 96 p
 // surfaces follow its size, and the font its density.
 constexpr Extent kKnown{640, 360};
 
-// The names of what grew ("heap blocks", "windows"), without the figures.
-std::set<std::string> Names(const std::vector<std::string>& grown) {
-    std::set<std::string> names;
-    for (const std::string& line : grown) names.insert(line.substr(0, line.find(':')));
-    return names;
-}
-
-std::string Lines(const std::vector<std::string>& grown) {
-    std::string text;
-    for (const std::string& line : grown) text += "\n  " + line;
-    return text;
-}
+using growth::Lines;
+using growth::Names;
 
 class Storm {
 public:
@@ -63,13 +54,13 @@ public:
             if (i % 50 == 49) {
                 EXPECT_TRUE(Answers(app.Form)) << "the program stopped answering after " << i + 1 << " sizes";
             }
-            if (i % 2500 == 2499) ExpectLaidOutForTheClientReached("in the storm");
+            if (i % 2500 == 2499) ExpectLaidOutAt(96, "in the storm");
             if (i + 1 == warmUp) early = Read("after " + std::to_string(i + 1) + " sizes");
             else if (i % 2500 == 2499) Read("after " + std::to_string(i + 1) + " sizes");
         }
         for (const Extent& e : extremes) {
             Throw(e);
-            ExpectLaidOutForTheClientReached("at an extreme");
+            ExpectLaidOutAt(96, "at an extreme");
         }
         return {early, Read("at the end")};
     }
@@ -103,19 +94,12 @@ private:
         SetWindowPos(app.Form, nullptr, 0, 0, client.Width + outer.Width - inner.Width, client.Height + outer.Height - inner.Height,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
     }
-    void ExpectLaidOutForTheClientReached(const char* when) const { ExpectLaidOutAt(96, when); }
     void ExpectLaidOutAt(int ppi, const char* when) const {
         ASSERT_TRUE(Answers(app.Form)) << when;
         const Extent client = ClientSize(app.Form);
         EXPECT_EQ(CurrentLayout(app), ExpectedLayout(client, ppi)) << when << ", client " << client;
     }
-    RECT Suggestion(int newPpi, int oldPpi) const {
-        const Bounds outer = WindowBounds(app.Form);
-        const Extent client = ClientSize(app.Form);
-        const Extent scaled = FromShared(expectations::Scale(expectations::ClientSize{client.Width, client.Height}, newPpi, oldPpi));
-        return {outer.Left, outer.Top, outer.Left + outer.Width - client.Width + scaled.Width,
-                outer.Top + outer.Height - client.Height + scaled.Height};
-    }
+    RECT Suggestion(int newPpi, int oldPpi) const { return SuggestedRect(app.Form, newPpi, oldPpi); }
     Holdings Read(const std::string& when) const {
         SetClientSize(app.Form, kKnown);
         EXPECT_EQ(ClientSize(app.Form), kKnown) << when;
