@@ -1,28 +1,24 @@
 #include "Program.h"
 
+#include <optional>
+
 #include "forms/Unit1.h"
 
 using namespace ui;
 
 int RunProgram(std::unique_ptr<IPlatform> platform) {
-    // The application object, and the window system under it, live for this run.
-    const ApplicationScope application(std::move(platform));
+    // The application object, and the window system under it, live for this run; whatever
+    // escapes bringing them up or running the form is shown by the application's one rule.
+    std::optional<ApplicationScope> application;
     try {
-        try {
-            Application->Initialize();
-            Application->MainFormOnTaskBar = true;
-            Application->CreateForm(Form1);
-            Application->Run();
-        } catch (const Exception& e) {
-            Application->ShowException(e);
-        }
+        application.emplace(std::move(platform));
+        Application->Initialize();
+        Application->MainFormOnTaskBar = true;
+        Application->CreateForm(Form1);
+        Application->Run();
     } catch (...) {
-        // Not one of ours: report it as an exception without a message.
-        try {
-            throw Exception("");
-        } catch (const Exception& e) {
-            Application->ShowException(e);
-        }
+        // Without an application there is no window system left to show it on.
+        if (application) application->App().HandleException(std::current_exception());
     }
     return 0;
 }

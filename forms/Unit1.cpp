@@ -18,10 +18,6 @@ const TClassInfo& TForm1::StaticClassInfo() {
     return info;
 }
 
-namespace {
-[[maybe_unused]] const bool Registered = (ClassRegistry::Register(TForm1::StaticClassInfo()), true);
-}
-
 // The memo stretches with the window; the edit and the button stay at the top-right corner.
 void TForm1::FormCreate(TComponent* /*Sender*/) {
     Memo1->SetAnchors({akLeft, akTop, akRight, akBottom});

@@ -9,6 +9,7 @@
 
 #include "forms/Unit1.h"
 #include "support/FakePlatform.h"
+#include "FormStreamWriter.h"
 #include "ui/core/FormStream.h"
 
 using namespace ui;
@@ -33,7 +34,6 @@ void RelayoutMainForm(benchmark::State& state) {
     for (auto _ : state) window.UserResize(sizes[i++ & 1]);
     state.SetItemsProcessed(state.iterations() * 3);
     session.Shutdown();
-    Form1 = nullptr;
 }
 BENCHMARK(RelayoutMainForm);
 

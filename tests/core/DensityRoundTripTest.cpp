@@ -47,10 +47,6 @@ protected:
         session.app().CreateForm(Form1);
         before = Take();
     }
-    void TearDown() override {
-        session.Shutdown();
-        Form1 = nullptr;
-    }
     // As the system does it: the window keeps its size in inches, rounded to pixels.
     void MoveTo(int ppi) {
         fake::NativeForm& window = *session.world().Forms.at(0);

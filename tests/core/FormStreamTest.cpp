@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "FormText.h"
+#include "FormStreamWriter.h"
 #include "support/FakePlatform.h"
 #include "ui/core/FormStream.h"
 
@@ -88,7 +89,7 @@ TEST(FormStream, WriterAndReaderRoundTripEveryValueKind) {
         {"Flags", {TSetValue{"fsBold", "fsItalic"}}}, {"Nested", {TValueList{Int(1), {TValueList{Str("a")}}}}},
     };
     obj.Children.push_back(FormObject{"TChild", "Child1", {{"X", Int(1)}}, {}});
-    EXPECT_EQ(ReadFormStream(WriteFormStream(obj)), obj);
+    EXPECT_EQ(ReadFormStream(formc::WriteFormStream(obj)), obj);
 }
 
 TEST(FormStream, MalformedInputFailsWithAClearMessage) {

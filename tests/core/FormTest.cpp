@@ -5,6 +5,7 @@
 #include <random>
 
 #include "forms/Unit1.h"
+#include "FormStreamWriter.h"
 #include "support/FakePlatform.h"
 #include "support/Printing.h"
 #include "ui/core/FormStream.h"
@@ -13,20 +14,12 @@ using namespace ui;
 
 namespace {
 
-struct Layout {
-    Rect Memo, Edit, Button;
-    friend bool operator==(const Layout&, const Layout&) = default;
-    friend std::ostream& operator<<(std::ostream& os, const Layout& l) {
-        auto r = [&](const Rect& b) { os << "(" << b.Left << "," << b.Top << " " << b.Width << "x" << b.Height << ")"; };
-        os << "memo ";
-        r(l.Memo);
-        os << " edit ";
-        r(l.Edit);
-        os << " button ";
-        r(l.Button);
-        return os;
-    }
-};
+using expectations::FormLayout;
+
+expectations::Box BoxOf(const Rect& r) { return {r.Left, r.Top, r.Width, r.Height}; }
+
+// Where the shared oracle puts the controls for a client size at a density.
+FormLayout Expected(Size client, int ppi = 96) { return expectations::AnchoredLayout({client.Width, client.Height}, ppi); }
 
 // The main form on a fake window system, created as the program creates it.
 class MainForm : public ::testing::Test {
@@ -36,19 +29,19 @@ protected:
         session.app().MainFormOnTaskBar = true;
         session.app().CreateForm(Form1);
     }
-    void TearDown() override {
-        session.Shutdown();
-        Form1 = nullptr;
-    }
 
     fake::World& world() { return session.world(); }
     fake::NativeForm& window() { return *world().Forms.at(0); }
 
     // What the core holds, checked against what the native controls show.
-    Layout Current() {
-        Layout core{Form1->Memo1->BoundsRect(), Form1->Edit1->BoundsRect(), Form1->Button1->BoundsRect()};
-        Layout native{window().Find("Memo1")->Bounds, window().Find("Edit1")->Bounds, window().Find("Button1")->Bounds};
-        const Layout shown{geometry::Shown(core.Memo), geometry::Shown(core.Edit), geometry::Shown(core.Button)};
+    FormLayout Current() {
+        const FormLayout core{BoxOf(Form1->Memo1->BoundsRect()), BoxOf(Form1->Button1->BoundsRect()),
+                              BoxOf(Form1->Edit1->BoundsRect())};
+        const FormLayout shown{BoxOf(geometry::Shown(Form1->Memo1->BoundsRect())),
+                               BoxOf(geometry::Shown(Form1->Button1->BoundsRect())),
+                               BoxOf(geometry::Shown(Form1->Edit1->BoundsRect()))};
+        const FormLayout native{BoxOf(window().Find("Memo1")->Bounds), BoxOf(window().Find("Button1")->Bounds),
+                                BoxOf(window().Find("Edit1")->Bounds)};
         EXPECT_EQ(shown, native) << "the native windows do not show the core's layout";
         return core;
     }
@@ -56,29 +49,18 @@ protected:
     fake::ScopedApplication session;
 };
 
-// Part of the contract: the layout for a client of W x H at 96 pixels per inch.
-Layout AtDesignDensity(Size c) {
-    return {{8, 35, c.Width - 16, c.Height - 43}, {c.Width - 275, 4, 193, 21}, {c.Width - 83, 4, 75, 25}};
-}
-
-// At 192: every design number doubled, the edit's height from its 22-pixel font.
-Layout AtDoubleDensity(Size c, std::int32_t editHeight) {
-    return {{16, 70, c.Width - 32, c.Height - 86}, {c.Width - 550, 8, 386, editHeight}, {c.Width - 166, 8, 150, 50}};
-}
-
 }  // namespace
 
 TEST_F(MainForm, StartsWithTheDesignLayoutAndProperties) {
     Create();
     EXPECT_EQ(Form1->ClientSize(), (Size{554, 306}));
     EXPECT_EQ(window().Client, (Size{554, 306}));
-    EXPECT_EQ(Current(), AtDesignDensity({554, 306}));
+    EXPECT_EQ(Current(), Expected({554, 306}));
     EXPECT_EQ(window().Params.Caption, "GUI\u3000\u30D5\u30A9\u30FC\u30E0\u306E\u30B5\u30A4\u30BA\u5909\u66F4\u306B"
                                      "\u30B3\u30F3\u30DD\u30FC\u30CD\u30F3\u30C8\u4F4D\u7F6E\u3092\u8FFD\u5F93");
-    EXPECT_EQ(window().Params.Font, (FontSpec{"Tahoma", -11, DefaultCharset, clWindowText, {}}));
+    EXPECT_EQ(window().Params.Font, (FontParams{"Tahoma", -11, DefaultCharset, {}}));
     EXPECT_EQ(window().Params.Color, clBtnFace);
     EXPECT_EQ(window().Params.BorderStyle, TBorderStyle::bsSizeable);
-    EXPECT_EQ(window().Params.Position, TPosition::poDefaultPosOnly);
     EXPECT_TRUE(window().Params.OwnsTaskbarButton);
     EXPECT_EQ(window().Find("Memo1")->Text_, "Memo1\n");
     EXPECT_EQ(window().Find("Edit1")->Text_, "Edit1");
@@ -91,14 +73,16 @@ TEST_F(MainForm, StartsWithTheDesignLayoutAndProperties) {
     EXPECT_EQ(window().Controls[0]->Params.Name, "Memo1");
     EXPECT_EQ(window().Controls[1]->Params.Name, "Button1");
     EXPECT_EQ(window().Controls[2]->Params.Name, "Edit1");
-    const ControlSpec& memo = window().Find("Memo1")->Params;
-    EXPECT_TRUE(memo.WordWrap && memo.WantReturns && !memo.WantTabs && memo.HideSelection && !memo.ReadOnly);
-    EXPECT_EQ(memo.ScrollBars, TScrollStyle::ssNone);
-    EXPECT_EQ(memo.MaxLength, 0);
-    const ControlSpec& edit = window().Find("Edit1")->Params;
-    EXPECT_TRUE(Form1->Edit1->AutoSelect() && edit.HideSelection && !edit.ReadOnly && edit.TabStop);
-    const ControlSpec& button = window().Find("Button1")->Params;
-    EXPECT_TRUE(!button.Default && !button.Cancel && button.TabStop);
+    const ControlParams& memo = window().Find("Memo1")->Params;
+    EXPECT_EQ(std::get<MemoParams>(memo.Kind), (MemoParams{.ReadOnly = false, .HideSelection = true, .WordWrap = true,
+                                                           .WantReturns = true, .WantTabs = false,
+                                                           .ScrollBars = TScrollStyle::ssNone}));
+    EXPECT_TRUE(memo.TabStop);
+    const ControlParams& edit = window().Find("Edit1")->Params;
+    EXPECT_EQ(std::get<EditParams>(edit.Kind), (EditParams{.ReadOnly = false, .HideSelection = true}));
+    EXPECT_TRUE(Form1->Edit1->AutoSelect() && edit.TabStop);
+    const ControlParams& button = window().Find("Button1")->Params;
+    EXPECT_TRUE(std::holds_alternative<ButtonParams>(button.Kind) && button.TabStop);
     EXPECT_EQ((std::vector{Form1->Memo1->TabOrder(), Form1->Button1->TabOrder(), Form1->Edit1->TabOrder()}),
               (std::vector{0, 1, 2}));
 }
@@ -120,7 +104,7 @@ TEST_F(MainForm, ResizingFollowsTheTableAtDesignDensity) {
     const Size sizes[] = {{754, 406}, {300, 200}, {274, 100}, {82, 50}, {16, 43}, {10, 5}, {0, 0}, {554, 306}, {2000, 1500}};
     for (Size s : sizes) {
         window().UserResize(s);
-        EXPECT_EQ(Current(), AtDesignDensity(s)) << s.Width << "x" << s.Height;
+        EXPECT_EQ(Current(), Expected(s)) << s.Width << "x" << s.Height;
     }
 }
 
@@ -130,20 +114,20 @@ TEST_F(MainForm, AnySequenceOfResizesEndingAtOneSizeGivesOneLayout) {
     std::uniform_int_distribution<std::int32_t> extent(0, 3000);
     for (int i = 0; i < 2000; ++i) window().UserResize({extent(random), extent(random)});
     window().UserResize({754, 406});
-    EXPECT_EQ(Current(), AtDesignDensity({754, 406}));
+    EXPECT_EQ(Current(), Expected({754, 406}));
 }
 
 TEST_F(MainForm, MaximiseRestoreAndMinimise) {
     Create();
     window().UserResize({700, 400});
     window().Maximize();
-    EXPECT_EQ(Current(), AtDesignDensity(world().MaximizedClient));
+    EXPECT_EQ(Current(), Expected(world().MaximizedClient));
     window().Restore();
-    EXPECT_EQ(Current(), AtDesignDensity({700, 400}));
+    EXPECT_EQ(Current(), Expected({700, 400}));
     window().Minimize();  // a minimised window reports no size: nothing moves
-    EXPECT_EQ(Current(), AtDesignDensity({700, 400}));
+    EXPECT_EQ(Current(), Expected({700, 400}));
     window().Restore();
-    EXPECT_EQ(Current(), AtDesignDensity({700, 400}));
+    EXPECT_EQ(Current(), Expected({700, 400}));
 }
 
 TEST_F(MainForm, RelayoutIsOneBatchAndSkipsUnchangedSizes) {
@@ -160,14 +144,12 @@ TEST_F(MainForm, CreatedAtDoubleDensityEverythingIsDoubled) {
     EXPECT_EQ(Form1->ClientSize(), (Size{1108, 612}));
     EXPECT_EQ(window().Client, (Size{1108, 612}));
     EXPECT_EQ(window().Params.Font.Height, -22);
-    const std::int32_t editHeight = geometry::EditAutoHeight(window().FontTextHeight(), 192);
-    EXPECT_EQ(Current(), AtDoubleDensity({1108, 612}, editHeight));
-    EXPECT_EQ(Current().Edit, (Rect{558, 8, 386, editHeight}));
+    EXPECT_EQ(Current(), expectations::DesignLayoutAt(192));
 
     // The anchored margins are the scaled ones.
     for (Size s : {Size{1508, 812}, Size{600, 400}, Size{20, 20}, Size{1108, 612}}) {
         window().UserResize(s);
-        EXPECT_EQ(Current(), AtDoubleDensity(s, editHeight)) << s.Width << "x" << s.Height;
+        EXPECT_EQ(Current(), Expected(s, 192)) << s.Width << "x" << s.Height;
     }
 }
 
@@ -179,9 +161,9 @@ TEST_F(MainForm, SettingsChangedAtRunTimeReachTheNativeWindows) {
     Form1->Memo1->SetWordWrap(false);
     Form1->Edit1->SetReadOnly(true);
     Form1->Edit1->SetHideSelection(true);  // as it was
-    EXPECT_TRUE(window().Find("Memo1")->Params.ReadOnly);
-    EXPECT_FALSE(window().Find("Memo1")->Params.WordWrap);
-    EXPECT_TRUE(window().Find("Edit1")->Params.ReadOnly);
+    EXPECT_TRUE(std::get<MemoParams>(window().Find("Memo1")->Params.Kind).ReadOnly);
+    EXPECT_FALSE(std::get<MemoParams>(window().Find("Memo1")->Params.Kind).WordWrap);
+    EXPECT_TRUE(std::get<EditParams>(window().Find("Edit1")->Params.Kind).ReadOnly);
     EXPECT_EQ(window().Find("Memo1")->Text_, "Memo1\n") << "the text is the control's own";
     EXPECT_EQ(world().Log, (std::vector<std::string>{"Update Memo1", "Update Memo1", "Update Edit1"}));
 
@@ -195,13 +177,12 @@ TEST_F(MainForm, DensityChangeRescalesLayoutAndMargins) {
     Create();
     window().UserResize({754, 406});
     window().MoveToDensity(192, Size{1508, 812});
-    const std::int32_t editHeight = geometry::EditAutoHeight(window().FontTextHeight(), 192);
-    EXPECT_EQ(Current(), AtDoubleDensity({1508, 812}, editHeight));
+    EXPECT_EQ(Current(), Expected({1508, 812}, 192));
     // The anchoring is rescaled from the state FormCreate captured, not from the layout of
     // the moment: same margins, and no rounding errors carried from one change to the next.
     EXPECT_EQ(Form1->Memo1->AnchorState().Reference, (Size{1108, 612}));
     window().UserResize({1000, 700});
-    EXPECT_EQ(Current(), AtDoubleDensity({1000, 700}, editHeight));
+    EXPECT_EQ(Current(), Expected({1000, 700}, 192));
 }
 
 // Whatever the window's state when the density changes, the controls are laid out at once for
@@ -229,13 +210,11 @@ TEST_F(MainForm, DensityChangeLaysOutAtOnceInEveryWindowState) {
         w.UserResize({700, 400});
         c.Enter(w);
         w.MoveToDensity(144, c.Proposed);
-        const Rect memo = w.Find("Memo1")->Bounds;
-        EXPECT_EQ(memo, (Rect{12, 53, c.LaidOutFor.Width - 24, c.LaidOutFor.Height - 65}));
-        EXPECT_EQ(w.Find("Button1")->Bounds.Left, c.LaidOutFor.Width - 124);
+        EXPECT_EQ(BoxOf(w.Find("Memo1")->Bounds), Expected(c.LaidOutFor, 144).Memo);
+        EXPECT_EQ(BoxOf(w.Find("Button1")->Bounds), Expected(c.LaidOutFor, 144).Button);
         EXPECT_EQ(w.Restored, c.Restored);
         w.Restore();
-        EXPECT_EQ(w.Find("Memo1")->Bounds, (Rect{12, 53, c.Restored.Width - 24, c.Restored.Height - 65}));
-        Form1 = nullptr;
+        EXPECT_EQ(BoxOf(w.Find("Memo1")->Bounds), Expected(c.Restored, 144).Memo);
     }
 }
 
@@ -244,10 +223,10 @@ TEST_F(MainForm, DensityRoundTripsReturnToTheDesignLayout) {
     for (int ppi : {144, 192, 120}) {
         window().MoveToDensity(ppi, geometry::ScaleSize({554, 306}, ppi, 96));
         window().MoveToDensity(96, Size{554, 306});
-        EXPECT_EQ(Current(), AtDesignDensity({554, 306})) << "via " << ppi;
+        EXPECT_EQ(Current(), Expected({554, 306})) << "via " << ppi;
         EXPECT_EQ(window().Params.Font.Height, -11) << "via " << ppi;
         window().UserResize({754, 406});
-        EXPECT_EQ(Current(), AtDesignDensity({754, 406})) << "via " << ppi;
+        EXPECT_EQ(Current(), Expected({754, 406})) << "via " << ppi;
         window().UserResize({554, 306});
     }
 }
@@ -263,20 +242,49 @@ TEST_F(MainForm, FirstActivationFocusesTheMemoAndLaterOnesRestoreTheFocus) {
     EXPECT_EQ(window().Focused, window().Find("Edit1"));
 }
 
+// How the focus came, decided once from what the window system reported and from whether the
+// form itself was moving the focus on for Tab.
+TEST(FocusSource, ComesFromTheReportAndFromTheFormsOwnTab) {
+    struct Case {
+        FocusReport Report;
+        bool MovedForTab;
+        FocusSource Source;
+    };
+    const Case cases[] = {
+        {{}, false, FocusSource::Other},
+        {{.LeftButtonDown = true}, false, FocusSource::LeftClick},
+        {{.KeyboardNavigation = true}, false, FocusSource::Keyboard},
+        {{.LeftButtonDown = true, .KeyboardNavigation = true}, false, FocusSource::Keyboard},
+        {{}, true, FocusSource::Keyboard},
+        {{.LeftButtonDown = true}, true, FocusSource::Keyboard},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DecideFocusSource(c.Report, c.MovedForTab), c.Source)
+            << "left button " << c.Report.LeftButtonDown << ", keyboard navigation " << c.Report.KeyboardNavigation
+            << ", moved for Tab " << c.MovedForTab;
+}
+
 // The edit selects its whole text when the focus comes, except by a press of the left mouse
 // button, which leaves the caret where it was pressed; the memo never does.
 TEST_F(MainForm, EditSelectsAllUnlessTheLeftButtonBroughtTheFocus) {
     Create();
-    const std::pair<FocusSource, bool> cases[] = {
-        {FocusSource::Keyboard, true}, {FocusSource::LeftClick, false}, {FocusSource::Other, true}};
-    for (auto [source, selects] : cases) {
-        window().Find("Edit1")->UserFocus(source);
-        EXPECT_EQ(window().Find("Edit1")->AllSelected, selects) << static_cast<int>(source);
-        window().Find("Memo1")->UserFocus(source);
+    const std::pair<FocusReport, bool> cases[] = {
+        {{}, true}, {{.LeftButtonDown = true}, false}, {{.KeyboardNavigation = true}, true}};
+    for (auto [report, selects] : cases) {
+        window().Find("Edit1")->UserFocus(report);
+        EXPECT_EQ(window().Find("Edit1")->AllSelected, selects) << "left button " << report.LeftButtonDown;
+        window().Find("Memo1")->UserFocus(report);
         EXPECT_FALSE(window().Find("Memo1")->AllSelected);
     }
+    // Tab pressed while the left button happens to be held: the form moved the focus for Tab.
+    world().LeftButtonDown = true;
+    window().UserTab(true);
+    EXPECT_EQ(window().Focused, window().Find("Edit1"));
+    EXPECT_TRUE(window().Find("Edit1")->AllSelected);
+    world().LeftButtonDown = false;
+
     Form1->Edit1->SetAutoSelect(false);
-    window().Find("Edit1")->UserFocus(FocusSource::Keyboard);
+    window().Find("Edit1")->UserFocus({.KeyboardNavigation = true});
     EXPECT_FALSE(window().Find("Edit1")->AllSelected);
 }
 
@@ -327,7 +335,7 @@ public:
 };
 
 std::string ErrorCreating(fake::ScopedApplication& s, FormObject tree) {
-    s.world().Resources["TTESTFORM"] = WriteFormStream(tree);
+    s.world().Resources["TTESTFORM"] = formc::WriteFormStream(tree);
     TTestForm* form = reinterpret_cast<TTestForm*>(&s);  // any non-null value
     try {
         s.app().CreateForm(form);
@@ -346,7 +354,7 @@ FormObject TestForm(std::vector<std::pair<std::string, TValue>> props, std::vect
 
 TEST(FormStreaming, BindsFieldsAndHandlersByName) {
     fake::ScopedApplication s;
-    s.world().Resources["TTESTFORM"] = WriteFormStream(
+    s.world().Resources["TTESTFORM"] = formc::WriteFormStream(
         TestForm({{"ClientWidth", {std::int64_t{100}}}},
                  {{"TButton", "Button1", {{"OnClick", {TIdent{"Clicked"}}}}, {}}, {"TMemo", "Memo1", {}, {}}}));
     TTestForm* form = nullptr;
@@ -401,7 +409,7 @@ struct TSelfCheck : TTestForm {
 
 TEST(FormStreaming, ReferenceHoldsTheFormBeforeItsConstructorRuns) {
     fake::ScopedApplication s;
-    s.world().Resources["TTESTFORM"] = WriteFormStream(TestForm({}, {{"TButton", "Button1", {}, {}}, {"TMemo", "Memo1", {}, {}}}));
+    s.world().Resources["TTESTFORM"] = formc::WriteFormStream(TestForm({}, {{"TButton", "Button1", {}, {}}, {"TMemo", "Memo1", {}, {}}}));
     s.app().CreateForm(TSelfCheck::Instance);
     EXPECT_NE(TSelfCheck::Instance, nullptr);
     EXPECT_EQ(TSelfCheck::SeenAtConstruction, TSelfCheck::Instance);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "FormStreamWriter.h"
 #include "FormText.h"
 #include "forms/Unit1.h"
 #include "support/FakePlatform.h"
@@ -31,7 +32,7 @@ std::string MainFormText(const std::string& formExtra, const std::string& memoEx
 
 std::string ErrorCreating(const std::string& text) {
     fake::ScopedApplication s;
-    s.world().Resources["TFORM1"] = WriteFormStream(formc::ParseFormText(text));
+    s.world().Resources["TFORM1"] = formc::WriteFormStream(formc::ParseFormText(text));
     try {
         s.app().CreateForm(Form1);
     } catch (const Exception& e) {
@@ -46,12 +47,8 @@ class StreamLimits : public ::testing::Test {
 protected:
     void Load(const std::string& text, int monitorPpi = 96) {
         session.world().Density = monitorPpi;
-        session.world().Resources["TFORM1"] = WriteFormStream(formc::ParseFormText(text));
+        session.world().Resources["TFORM1"] = formc::WriteFormStream(formc::ParseFormText(text));
         session.app().CreateForm(Form1);
-    }
-    void TearDown() override {
-        session.Shutdown();
-        Form1 = nullptr;
     }
     fake::ScopedApplication session;
 };

@@ -14,10 +14,6 @@ namespace {
 class Program : public ::testing::Test {
 protected:
     void SetUp() override { world_->Resources["TFORM1"] = fake::CompiledMainForm(); }
-    void TearDown() override {
-        TApplication::InitProc = nullptr;
-        Form1 = nullptr;
-    }
     fake::World& world() { return *world_; }
     int Run() { return RunProgram(std::make_unique<fake::Platform>(world_)); }
 
@@ -46,9 +42,10 @@ TEST_F(Program, RunsTheFormUntilItIsClosedAndReturnsZero) {
     };
     EXPECT_EQ(world().Log, expected);
     EXPECT_TRUE(world().ErrorBoxes.empty());
-    // The application and everything it made end with the entry.
+    // The application and everything it made end with the entry, and so does the reference.
     EXPECT_EQ(Application, nullptr);
     EXPECT_EQ(world().LiveWindows, 0);
+    EXPECT_EQ(Form1, nullptr);
 }
 
 TEST_F(Program, PassesTheLaunchersShowStateToTheMainForm) {
@@ -59,7 +56,6 @@ TEST_F(Program, PassesTheLaunchersShowStateToTheMainForm) {
         EXPECT_EQ(Run(), 0);
         const std::string shown = "Show " + std::to_string(static_cast<int>(state));
         EXPECT_NE(std::find(world().Log.begin(), world().Log.end(), shown), world().Log.end());
-        Form1 = nullptr;
     }
 }
 
@@ -68,6 +64,7 @@ TEST_F(Program, InitialisationRunsTheRegisteredDeferredWorkFirst) {
     world().Script = {[&] { world().Forms.at(0)->UserClose(); }};
     Run();
     EXPECT_EQ(world().Log.front(), "InitProc");
+    EXPECT_FALSE(TApplication::InitProc) << "the work is the run's, not the next one's";
 }
 
 TEST_F(Program, AMissingDescriptionIsReportedAndNoWindowIsLeft) {

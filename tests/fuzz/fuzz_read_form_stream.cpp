@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "FormStreamWriter.h"
 #include "ui/core/FormStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::vector<std::byte> written;
     try {
-        written = ui::WriteFormStream(tree);
+        written = formc::WriteFormStream(tree);
     } catch (const ui::EReadError&) {
         return 0;  // names outside ASCII can be read but are not written
     }

@@ -35,6 +35,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // from the core's own arithmetic.
     if (!session.world().ErrorBoxes.empty()) std::abort();
     session.Shutdown();
-    Form1 = nullptr;
     return 0;
 }

@@ -19,16 +19,6 @@
 #include <stdexcept>
 #include <utility>
 
-namespace expectations {
-std::ostream& operator<<(std::ostream& out, const Box& b) {
-    return out << b.Left << "," << b.Top << " " << b.Width << "x" << b.Height;
-}
-std::ostream& operator<<(std::ostream& out, const ClientSize& c) { return out << c.Width << "x" << c.Height; }
-std::ostream& operator<<(std::ostream& out, const FormLayout& l) {
-    return out << "memo " << l.Memo << ", button " << l.Button << ", edit " << l.Edit;
-}
-}  // namespace expectations
-
 namespace xdriver {
 
 // ---- Process ----

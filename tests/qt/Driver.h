@@ -19,13 +19,6 @@
 #include "shared/Expectations.h"
 #include "shared/Wait.h"
 
-// For test messages: found by argument-dependent lookup, so they live with the types.
-namespace expectations {
-std::ostream& operator<<(std::ostream& out, const Box& b);
-std::ostream& operator<<(std::ostream& out, const ClientSize& c);
-std::ostream& operator<<(std::ostream& out, const FormLayout& l);
-}  // namespace expectations
-
 namespace xdriver {
 
 using namespace std::chrono_literals;

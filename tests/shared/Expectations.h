@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 
 namespace expectations {
 
@@ -30,6 +31,15 @@ struct ClientSize {
     std::int32_t Width = 0, Height = 0;
     friend constexpr bool operator==(const ClientSize&, const ClientSize&) = default;
 };
+
+// For test messages: found by argument-dependent lookup, so they live with the types.
+inline std::ostream& operator<<(std::ostream& out, const Box& b) {
+    return out << b.Left << "," << b.Top << " " << b.Width << "x" << b.Height;
+}
+inline std::ostream& operator<<(std::ostream& out, const ClientSize& c) { return out << c.Width << "x" << c.Height; }
+inline std::ostream& operator<<(std::ostream& out, const FormLayout& l) {
+    return out << "memo " << l.Memo << ", button " << l.Button << ", edit " << l.Edit;
+}
 
 // The form as designed: client area and layout at 96 pixels per inch.
 inline constexpr int DesignPpi = 96;
@@ -53,37 +63,42 @@ constexpr ClientSize Scale(ClientSize size, int newPpi, int oldPpi) {
 // A client size given at 96 pixels per inch, the same in inches at `ppi`.
 constexpr ClientSize At(int ppi, ClientSize at96) { return Scale(at96, ppi, DesignPpi); }
 
-// Height of a line of the form's font (Tahoma, 11 pixels at 96, so MulDiv(11, ppi, 96) pixels
-// at `ppi`) as Windows measures it: the font's Windows ascent and descent, each scaled to the
-// font's pixel size and rounded.
-constexpr std::int32_t TahomaLineHeight(int ppi) {
+// Height of a line of Tahoma of `pixels` character height as Windows measures it: the font's
+// Windows ascent and descent, each scaled to the font's pixel size and rounded.
+constexpr std::int32_t TahomaLineHeightOfPixels(std::int32_t pixels) {
     // usWinAscent 2049 and usWinDescent 423 in 2048 units per em, in Microsoft's Tahoma and Wine's.
-    const std::int32_t pixels = Scale(11, ppi, DesignPpi);
     return Scale(2049, pixels, 2048) + Scale(423, pixels, 2048);
 }
+// The form's font is Tahoma of 11 pixels at 96, so MulDiv(11, ppi, 96) pixels at `ppi`.
+constexpr std::int32_t TahomaLineHeight(int ppi) { return TahomaLineHeightOfPixels(Scale(11, ppi, DesignPpi)); }
 // The edit sizes itself to its font: a line and a margin of 4 pixels (at 96) above and below.
 constexpr std::int32_t EditHeight(int ppi) { return TahomaLineHeight(ppi) + 2 * Scale(4, ppi, DesignPpi); }
 
-// Where the anchors put the controls for any client area at a density. The design is scaled
-// by edges (each edge rounded on its own, the size following from them, as adjacent controls
-// must stay adjacent), against the design client area scaled; from there the memo stretches
-// with the window and the edit and the button keep their distance from its right edge. The
-// edit's height is its font's.
-constexpr FormLayout AnchoredLayout(ClientSize client, int ppi) {
-    auto scaled = [ppi](Box b) {
-        const std::int32_t left = Scale(b.Left, ppi, DesignPpi), top = Scale(b.Top, ppi, DesignPpi);
-        return Box{left, top, Scale(b.Left + b.Width, ppi, DesignPpi) - left, Scale(b.Top + b.Height, ppi, DesignPpi) - top};
+// A layout laid out for `fromClient` at `fromPpi`, scaled to `ppi` and anchored to `client`.
+// Scaling is by edges (each edge rounded on its own, the size following from them, as
+// adjacent controls must stay adjacent), against `fromClient` scaled alike; from there the
+// memo stretches with the window and the edit and the button keep their distance from its
+// right edge. The edit's height is its font's.
+constexpr FormLayout Rescaled(FormLayout from, ClientSize fromClient, int fromPpi, ClientSize client, int ppi) {
+    auto scaled = [&](Box b) {
+        const std::int32_t left = Scale(b.Left, ppi, fromPpi), top = Scale(b.Top, ppi, fromPpi);
+        return Box{left, top, Scale(b.Left + b.Width, ppi, fromPpi) - left, Scale(b.Top + b.Height, ppi, fromPpi) - top};
     };
-    const ClientSize reference = At(ppi, DesignClient);
-    Box memo = scaled(DesignLayout.Memo);
-    Box button = scaled(DesignLayout.Button);
-    Box edit = scaled(DesignLayout.Edit);
+    const ClientSize reference = Scale(fromClient, ppi, fromPpi);
+    Box memo = scaled(from.Memo);
+    Box button = scaled(from.Button);
+    Box edit = scaled(from.Edit);
     edit.Height = EditHeight(ppi);
     memo.Width += client.Width - reference.Width;
     memo.Height += client.Height - reference.Height;
     button.Left += client.Width - reference.Width;
     edit.Left += client.Width - reference.Width;
     return {memo, button, edit};
+}
+
+// Where the anchors put the controls for any client area at a density: the design scaled.
+constexpr FormLayout AnchoredLayout(ClientSize client, int ppi) {
+    return Rescaled(DesignLayout, DesignClient, DesignPpi, client, ppi);
 }
 
 // The form as it opens on a monitor of `ppi`: the design client area scaled, laid out.
@@ -95,21 +110,7 @@ constexpr FormLayout DesignLayoutAt(int ppi) { return AnchoredLayout(At(ppi, Des
 // a pixel away from where a form opened at `ppi` has it (1.25 to 1.75: the memo's top 44 gives
 // 62, the design's 35 gives 61). From the design density it is AnchoredLayout.
 constexpr FormLayout RescaledLayout(ClientSize client, int ppi, int openedAt) {
-    auto scaled = [&](Box b) {
-        const std::int32_t left = Scale(b.Left, ppi, openedAt), top = Scale(b.Top, ppi, openedAt);
-        return Box{left, top, Scale(b.Left + b.Width, ppi, openedAt) - left, Scale(b.Top + b.Height, ppi, openedAt) - top};
-    };
-    const FormLayout opened = DesignLayoutAt(openedAt);
-    const ClientSize reference = Scale(At(openedAt, DesignClient), ppi, openedAt);
-    Box memo = scaled(opened.Memo);
-    Box button = scaled(opened.Button);
-    Box edit = scaled(opened.Edit);
-    edit.Height = EditHeight(ppi);
-    memo.Width += client.Width - reference.Width;
-    memo.Height += client.Height - reference.Height;
-    button.Left += client.Width - reference.Width;
-    edit.Left += client.Width - reference.Width;
-    return {memo, button, edit};
+    return Rescaled(DesignLayoutAt(openedAt), At(openedAt, DesignClient), openedAt, client, ppi);
 }
 
 // One size of the window and what the controls must show for it.

@@ -23,7 +23,7 @@ void Guarded(Events& events, F&& f) {
 }
 }  // namespace
 
-NativeControl::NativeControl(World& w, NativeForm& f, const ui::ControlSpec& s, ui::IControlEvents& e)
+NativeControl::NativeControl(World& w, NativeForm& f, const ui::ControlParams& s, ui::IControlEvents& e)
     : W(w), Form(f), Params(s), Events(e), Bounds(s.Bounds), Text_(s.Text) {
     ++W.LiveWindows;
     W.Log.push_back("CreateControl " + Params.Name + " " + Describe(Bounds));
@@ -35,29 +35,27 @@ NativeControl::~NativeControl() {
     if (Form.Focused == this) Form.Focused = nullptr;
 }
 
-void NativeControl::Focus() { UserFocus(ui::FocusSource::Other); }
+// The layer moves the focus itself; the window system reports the buttons held meanwhile.
+void NativeControl::Focus() { UserFocus({.LeftButtonDown = W.LeftButtonDown}); }
 
-void NativeControl::UserFocus(ui::FocusSource source) {
+void NativeControl::UserFocus(const ui::FocusReport& report) {
     Form.Focused = this;
     AllSelected = false;
-    Guarded(Events, [&] { Events.NativeFocused(source); });
+    Guarded(Events, [&] { Events.NativeFocused(report); });
 }
 
-void NativeControl::Update(const ui::ControlSpec& params) {
+void NativeControl::Update(const ui::ControlParams& params) {
     W.Log.push_back("Update " + Params.Name);
-    const ui::ControlSpec created = Params;
-    Params = params;
-    Params.Kind = created.Kind;
-    Params.Name = created.Name;
-    Params.Text = created.Text;
-    Params.Bounds = created.Bounds;
+    if (params.Kind.index() != Params.Kind.index()) throw std::logic_error("a control cannot change its kind");
+    Params.TabStop = params.TabStop;
+    Params.Kind = params.Kind;
 }
 
 void NativeControl::UserClick() {
     Guarded(Events, [&] { Events.NativeClicked(); });
 }
 
-NativeForm::NativeForm(World& w, const ui::FormWindowSpec& s, ui::IFormEvents& e)
+NativeForm::NativeForm(World& w, const ui::FormWindowParams& s, ui::IFormEvents& e)
     : W(w), Params(s), Events(e), Client(s.ClientSize), Restored(s.ClientSize), Density(w.Density) {
     ++W.LiveWindows;
     W.Forms.push_back(this);
@@ -69,7 +67,7 @@ NativeForm::~NativeForm() {
     std::erase(W.Forms, this);
 }
 
-std::unique_ptr<ui::INativeControl> NativeForm::CreateControl(const ui::ControlSpec& params, ui::IControlEvents& events) {
+std::unique_ptr<ui::INativeControl> NativeForm::CreateControl(const ui::ControlParams& params, ui::IControlEvents& events) {
     auto control = std::make_unique<NativeControl>(W, *this, params, events);
     Controls.push_back(control.get());
     return control;
@@ -143,7 +141,7 @@ NativeControl* NativeForm::Find(const std::string& name) const {
     throw std::logic_error("no native control " + name);
 }
 
-std::unique_ptr<ui::INativeForm> Platform::CreateFormWindow(const ui::FormWindowSpec& params, ui::IFormEvents& events) {
+std::unique_ptr<ui::INativeForm> Platform::CreateFormWindow(const ui::FormWindowParams& params, ui::IFormEvents& events) {
     return std::make_unique<NativeForm>(*W, params, events);
 }
 

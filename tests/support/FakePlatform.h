@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/Expectations.h"
 #include "ui/core/Forms.h"
 #include "ui/core/Platform.h"
 
@@ -26,6 +27,8 @@ struct World {
     ui::TShowState ShowState = ui::TShowState::Normal;
     int Density = 96;
     ui::Size MaximizedClient{1000, 700};
+    // Whether the left mouse button is held, which the fake reports with every focus change.
+    bool LeftButtonDown = false;
     std::vector<std::pair<std::string, std::string>> ErrorBoxes;  // caption, text
     // Played by RunMessageLoop, one step after another, until something quits.
     std::vector<std::function<void()>> Script;
@@ -36,20 +39,20 @@ struct World {
 };
 
 struct NativeControl : ui::INativeControl {
-    NativeControl(World& w, NativeForm& f, const ui::ControlSpec& s, ui::IControlEvents& e);
+    NativeControl(World& w, NativeForm& f, const ui::ControlParams& s, ui::IControlEvents& e);
     ~NativeControl() override;
     void SetText(std::string_view t) override { Text_ = std::string(t); }
     std::string Text() const override { return Text_; }
     void Focus() override;
     void SelectAll() override { AllSelected = true; }
-    void Update(const ui::ControlSpec& params) override;
+    void Update(const ui::ControlParams& params) override;
     void UserClick();
-    // The user (or the window system) puts the focus here, in the way `source` says.
-    void UserFocus(ui::FocusSource source);
+    // The user (or the window system) puts the focus here, and reports it as `report` says.
+    void UserFocus(const ui::FocusReport& report);
 
     World& W;
     NativeForm& Form;
-    ui::ControlSpec Params;
+    ui::ControlParams Params;
     ui::IControlEvents& Events;
     ui::Rect Bounds;
     std::string Text_;
@@ -57,9 +60,9 @@ struct NativeControl : ui::INativeControl {
 };
 
 struct NativeForm : ui::INativeForm {
-    NativeForm(World& w, const ui::FormWindowSpec& s, ui::IFormEvents& e);
+    NativeForm(World& w, const ui::FormWindowParams& s, ui::IFormEvents& e);
     ~NativeForm() override;
-    std::unique_ptr<ui::INativeControl> CreateControl(const ui::ControlSpec& params, ui::IControlEvents& events) override;
+    std::unique_ptr<ui::INativeControl> CreateControl(const ui::ControlParams& params, ui::IControlEvents& events) override;
     void SetCaption(std::string_view c) override { Params.Caption = std::string(c); }
     void SetColor(ui::TColor color) override { Params.Color = color; }
     void SetBorder(ui::TBorderStyle style, ui::TBorderIcons icons) override {
@@ -69,9 +72,9 @@ struct NativeForm : ui::INativeForm {
     ui::Size ClientSize() const override { return Client; }
     void SetClientSize(ui::Size s) override;
     int PixelsPerInch() const override { return Density; }
-    void SetFont(const ui::FontSpec& f) override { Params.Font = f; }
-    // Tahoma's line height is 13 pixels for an 11-pixel character height; other sizes in ratio.
-    std::int32_t FontTextHeight() const override { return ui::geometry::MulDiv(-Params.Font.Height, 13, 11); }
+    void SetFont(const ui::FontParams& f) override { Params.Font = f; }
+    // As Windows measures Tahoma's line.
+    std::int32_t FontTextHeight() const override { return expectations::TahomaLineHeightOfPixels(-Params.Font.Height); }
     void ApplyBounds(std::span<const BoundsChange> changes) override;
     void Show(ui::TShowState state) override;
     void Hide() override { Visible = false; }
@@ -89,7 +92,7 @@ struct NativeForm : ui::INativeForm {
     NativeControl* Find(const std::string& name) const;
 
     World& W;
-    ui::FormWindowSpec Params;
+    ui::FormWindowParams Params;
     ui::IFormEvents& Events;
     ui::Size Client;
     ui::Size Restored;
@@ -104,7 +107,7 @@ struct NativeForm : ui::INativeForm {
 class Platform : public ui::IPlatform {
 public:
     explicit Platform(std::shared_ptr<World> world) : W(std::move(world)) {}
-    std::unique_ptr<ui::INativeForm> CreateFormWindow(const ui::FormWindowSpec& params, ui::IFormEvents& events) override;
+    std::unique_ptr<ui::INativeForm> CreateFormWindow(const ui::FormWindowParams& params, ui::IFormEvents& events) override;
     std::optional<std::vector<std::byte>> FindResourceData(std::string_view name) override;
     std::string ExecutableTitle() override { return W->Title; }
     ui::TShowState LauncherShowState() override { return W->ShowState; }

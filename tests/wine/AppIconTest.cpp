@@ -61,10 +61,7 @@ protected:
         ui::Application->Initialize();
         ui::Application->CreateForm(Form1);
     }
-    static void TearDownTestSuite() {
-        application_.reset();
-        Form1 = nullptr;
-    }
+    static void TearDownTestSuite() { application_.reset(); }
     void SetUp() override {
         window_ = OwnWindowOfClass(L"TForm1");
         ASSERT_TRUE(window_) << "the main form has no window";

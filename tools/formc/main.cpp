@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include "FormStreamWriter.h"
 #include "FormText.h"
 
 int main(int argc, char** argv) {
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     try {
-        const auto bytes = ui::WriteFormStream(formc::ParseFormText(text));
+        const auto bytes = formc::WriteFormStream(formc::ParseFormText(text));
         std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         if (!out) {

@@ -136,8 +136,6 @@ public:
     template <class C>
     TClassInfo& Set(std::string name, void (C::*set)(std::vector<std::string>));
     template <class C>
-    TClassInfo& Ident(std::string name, void (C::*set)(std::string_view));
-    template <class C>
     TClassInfo& Event(std::string name, TNotifyEvent C::*event);
     template <class C, class F>
     TClassInfo& Field(std::string name, F* C::*field);
@@ -213,11 +211,6 @@ TClassInfo& TClassInfo::Strings(std::string name, void (C::*set)(std::vector<std
 template <class C>
 TClassInfo& TClassInfo::Set(std::string name, void (C::*set)(std::vector<std::string>)) {
     return Typed(std::move(name), set, ValueAsSet);
-}
-
-template <class C>
-TClassInfo& TClassInfo::Ident(std::string name, void (C::*set)(std::string_view)) {
-    return Typed(std::move(name), set, ValueAsIdent);
 }
 
 template <class C>

@@ -4,6 +4,12 @@
 
 namespace ui {
 
+FocusSource DecideFocusSource(const FocusReport& report, bool movedForTab) {
+    if (movedForTab || report.KeyboardNavigation) return FocusSource::Keyboard;
+    if (report.LeftButtonDown) return FocusSource::LeftClick;
+    return FocusSource::Other;
+}
+
 // ---- TControl ----
 
 TControl::TControl(TComponent* Owner) : TComponent(Owner) {}
@@ -89,15 +95,14 @@ void TControl::SetFocus() {
 
 void TControl::CreateHandle(INativeForm& form) {
     if (native_) return;
-    native_ = form.CreateControl(MakeSpec(), *this);
+    native_ = form.CreateControl(MakeParams(), *this);
 }
 
-ControlSpec TControl::MakeSpec() const {
-    ControlSpec params;
+ControlParams TControl::MakeParams() const {
+    ControlParams params;
     params.Name = Name();
     params.Bounds = geometry::Shown(bounds_);
     params.TabStop = tabStop_;
-    params.Color = color_;
     return params;
 }
 
@@ -105,9 +110,10 @@ void TControl::PushText(std::string_view text) {
     if (native_) native_->SetText(text);
 }
 
-void TControl::NativeFocused(FocusSource source) {
+void TControl::NativeFocused(const FocusReport& report) {
+    const bool movedForTab = parent_ && parent_->MovingFocusForTab();
     if (parent_) parent_->ControlFocused(*this);
-    FocusEntered(source);
+    FocusEntered(DecideFocusSource(report, movedForTab));
 }
 
 void TControl::NativeException(std::exception_ptr error) noexcept {
@@ -162,16 +168,10 @@ void TMemo::SetLines(std::vector<std::string> lines) {
     PushText(JoinLines(lines_));
 }
 
-ControlSpec TMemo::MakeSpec() const {
-    ControlSpec params = TControl::MakeSpec();
-    params.Kind = ControlKind::Memo;
+ControlParams TMemo::MakeParams() const {
+    ControlParams params = TControl::MakeParams();
     params.Text = JoinLines(lines_);
-    params.WordWrap = wordWrap_;
-    params.WantReturns = wantReturns_;
-    params.WantTabs = wantTabs_;
-    params.ReadOnly = readOnly_;
-    params.HideSelection = hideSelection_;
-    params.ScrollBars = scrollBars_;
+    params.Kind = MemoParams{readOnly_, hideSelection_, wordWrap_, wantReturns_, wantTabs_, scrollBars_};
     return params;
 }
 
@@ -205,12 +205,10 @@ void TEdit::FocusEntered(FocusSource source) {
     if (autoSelect_ && source != FocusSource::LeftClick && Native()) Native()->SelectAll();
 }
 
-ControlSpec TEdit::MakeSpec() const {
-    ControlSpec params = TControl::MakeSpec();
-    params.Kind = ControlKind::Edit;
+ControlParams TEdit::MakeParams() const {
+    ControlParams params = TControl::MakeParams();
     params.Text = text_;
-    params.ReadOnly = readOnly_;
-    params.HideSelection = hideSelection_;
+    params.Kind = EditParams{readOnly_, hideSelection_};
     return params;
 }
 
@@ -230,12 +228,10 @@ void TButton::SetCaption(std::string caption) {
     PushText(caption_);
 }
 
-ControlSpec TButton::MakeSpec() const {
-    ControlSpec params = TControl::MakeSpec();
-    params.Kind = ControlKind::Button;
+ControlParams TButton::MakeParams() const {
+    ControlParams params = TControl::MakeParams();
     params.Text = caption_;
-    params.Default = default_;
-    params.Cancel = cancel_;
+    params.Kind = ButtonParams{};
     return params;
 }
 

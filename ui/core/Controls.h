@@ -15,6 +15,10 @@ namespace ui {
 
 class TForm;
 
+// How the focus came to a control, from what the window system reported and from whether the
+// form itself was moving the focus on for Tab or Shift+Tab.
+FocusSource DecideFocusSource(const FocusReport& report, bool movedForTab);
+
 class TControl : public TComponent, private IControlEvents {
 public:
     explicit TControl(TComponent* Owner);
@@ -47,8 +51,6 @@ public:
     void SetTabOrder(std::int32_t v) { tabOrder_ = v; }
     bool TabStop() const { return tabStop_; }
     void SetTabStop(bool v) { Change(tabStop_, v); }
-    TColor Color() const { return color_; }
-    void SetColor(TColor v) { Change(color_, v); }
 
     bool HandleAllocated() const { return native_ != nullptr; }
     INativeControl* Native() const { return native_.get(); }
@@ -58,7 +60,6 @@ public:
 
     // Used by the parent form: making the native control, relayout, density.
     void CreateHandle(INativeForm& form);
-    void DestroyHandle() { native_.reset(); }
     // Bounds from the layer itself (anchoring, scaling): stored without recapturing or
     // pushing; the form applies them to the native controls in one batch.
     void SetAnchoredBounds(const Rect& bounds) { bounds_ = bounds; }
@@ -70,13 +71,15 @@ public:
     virtual void AdjustToFont(std::int32_t /*textHeight*/, int /*ppi*/) {}
 
 protected:
-    virtual ControlSpec MakeSpec() const;
+    // What the binding needs to make or update the native control: each kind adds its text
+    // and its own settings to what every control has.
+    virtual ControlParams MakeParams() const;
     // Stores a setting and, once the native control exists, hands it the settings anew.
     template <class T>
     void Change(T& setting, T value) {
         if (setting == value) return;
         setting = value;
-        if (native_) native_->Update(MakeSpec());
+        if (native_) native_->Update(MakeParams());
     }
     virtual void Click() {}
     // The focus has come to the control, in the way `source` says.
@@ -85,7 +88,7 @@ protected:
 
 private:
     void NativeClicked() override { Click(); }
-    void NativeFocused(FocusSource source) override;
+    void NativeFocused(const FocusReport& report) override;
     void NativeException(std::exception_ptr error) noexcept override;
     void PushBounds();
 
@@ -106,7 +109,6 @@ private:
     geometry::AnchorCapture capture_;
     std::int32_t tabOrder_ = -1;
     bool tabStop_ = true;
-    TColor color_ = clWindow;
     std::unique_ptr<INativeControl> native_;
 };
 
@@ -135,7 +137,7 @@ public:
     void SetScrollBars(TScrollStyle v) { Change(scrollBars_, v); }
 
 protected:
-    ControlSpec MakeSpec() const override;
+    ControlParams MakeParams() const override;
 
 private:
     std::vector<std::string> lines_;
@@ -166,7 +168,7 @@ public:
     void SetHideSelection(bool v) { Change(hideSelection_, v); }
 
 protected:
-    ControlSpec MakeSpec() const override;
+    ControlParams MakeParams() const override;
     void FocusEntered(FocusSource source) override;
 
 private:
@@ -185,19 +187,15 @@ public:
 
     const std::string& Caption() const { return caption_; }
     void SetCaption(std::string caption);
-    bool Default() const { return default_; }
-    bool Cancel() const { return cancel_; }
 
     TNotifyEvent OnClick;
 
 protected:
-    ControlSpec MakeSpec() const override;
+    ControlParams MakeParams() const override;
     void Click() override;
 
 private:
     std::string caption_;
-    bool default_ = false;
-    bool cancel_ = false;
 };
 
 }  // namespace ui

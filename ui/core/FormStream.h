@@ -30,7 +30,6 @@ enum class ValueKind : std::uint8_t {
 inline constexpr int MaxFormNesting = 32;
 
 FormObject ReadFormStream(std::span<const std::byte> data);
-std::vector<std::byte> WriteFormStream(const FormObject& root);
 
 // Sets the properties of `root` from a stream's root object and creates its children,
 // storing each in the field of the same name. Errors name the component and the property.

@@ -56,8 +56,9 @@ public:
         return *Utf16ToUtf8(wide);  // Latin-1 is always well-formed
     }
 
-    [[noreturn]] void Fail(const std::string& why) const {
-        throw EReadError("Invalid form stream at offset " + std::to_string(pos_) + ": " + why);
+    [[noreturn]] void Fail(const std::string& why) const { FailAt(pos_, why); }
+    [[noreturn]] static void FailAt(std::size_t offset, const std::string& why) {
+        throw EReadError("Invalid form stream at offset " + std::to_string(offset) + ": " + why);
     }
 
 private:
@@ -99,69 +100,65 @@ private:
     }
 
     TValue Value(int depth, const std::string& where) {
-        const std::uint8_t kind = in_.Peek("value kind");
-        if (!Supported(kind)) in_.Fail("unsupported value kind " + std::to_string(kind) + " in " + where);
-        in_.U8("value kind");
+        const std::size_t at = in_.Position();
+        const auto kind = in_.U8("value kind");
         switch (static_cast<ValueKind>(kind)) {
-        case ValueKind::Int8: return {static_cast<std::int64_t>(static_cast<std::int8_t>(in_.LittleEndian(1, "integer")))};
-        case ValueKind::Int16: return {static_cast<std::int64_t>(static_cast<std::int16_t>(in_.LittleEndian(2, "integer")))};
-        case ValueKind::Int32: return {static_cast<std::int64_t>(static_cast<std::int32_t>(in_.LittleEndian(4, "integer")))};
-        case ValueKind::Int64: return {static_cast<std::int64_t>(in_.LittleEndian(8, "integer"))};
+        case ValueKind::Int8: return {Signed<std::int8_t>()};
+        case ValueKind::Int16: return {Signed<std::int16_t>()};
+        case ValueKind::Int32: return {Signed<std::int32_t>()};
+        case ValueKind::Int64: return {Signed<std::int64_t>()};
         case ValueKind::False: return {false};
         case ValueKind::True: return {true};
         case ValueKind::Ident: return {TIdent{in_.ShortString("identifier")}};
         case ValueKind::String: return {ByteReader::Latin1(in_.Bytes(in_.U8("string"), "string"))};
         case ValueKind::LString: return {ByteReader::Latin1(in_.Bytes(Length("string"), "string"))};
-        case ValueKind::Utf8String: {
-            auto bytes = in_.Bytes(Length("UTF-8 string"), "UTF-8 string");
-            std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-            if (!Utf8ToUtf16(text)) in_.Fail("malformed UTF-8 in " + where);
-            return {std::move(text)};
-        }
-        case ValueKind::WString: {
-            const std::size_t chars = Length("wide string");
-            if (chars > in_.Remaining() / 2)
-                in_.Fail("truncated wide string: needs " + std::to_string(chars) + " characters, " +
-                         std::to_string(in_.Remaining()) + " bytes left");
-            auto bytes = in_.Bytes(chars * 2, "wide string");
-            std::u16string wide(chars, u'\0');
-            for (std::size_t i = 0; i < chars; ++i)
-                wide[i] = static_cast<char16_t>(static_cast<unsigned>(bytes[2 * i]) | (static_cast<unsigned>(bytes[2 * i + 1]) << 8));
-            auto text = Utf16ToUtf8(wide);
-            if (!text) in_.Fail("malformed UTF-16 in " + where);
-            return {std::move(*text)};
-        }
-        case ValueKind::Set: {
-            TSetValue items;
-            while (true) {
-                std::string item = in_.ShortString("set element");
-                if (item.empty()) break;
-                items.push_back(std::move(item));
-            }
-            return {std::move(items)};
-        }
-        case ValueKind::List: {
-            if (depth > MaxFormNesting) in_.Fail("lists nested deeper than " + std::to_string(MaxFormNesting));
-            TValueList items;
-            while (in_.Peek("list") != static_cast<std::uint8_t>(ValueKind::Null)) items.push_back(Value(depth + 1, where));
-            in_.U8("list");
-            return {std::move(items)};
-        }
-        default:
-            in_.Fail("unsupported value kind " + std::to_string(kind) + " in " + where);
+        case ValueKind::Utf8String: return {Utf8String(where)};
+        case ValueKind::WString: return {WideString(where)};
+        case ValueKind::Set: return {Set()};
+        case ValueKind::List: return {List(depth, where)};
+        default: in_.FailAt(at, "unsupported value kind " + std::to_string(kind) + " in " + where);
         }
     }
 
-    static bool Supported(std::uint8_t kind) {
-        switch (static_cast<ValueKind>(kind)) {
-        case ValueKind::List: case ValueKind::Int8: case ValueKind::Int16: case ValueKind::Int32:
-        case ValueKind::Int64: case ValueKind::String: case ValueKind::LString: case ValueKind::WString:
-        case ValueKind::Utf8String: case ValueKind::Ident: case ValueKind::False: case ValueKind::True:
-        case ValueKind::Set:
-            return true;
-        default:
-            return false;
-        }
+    template <class Int>
+    std::int64_t Signed() {
+        return static_cast<std::int64_t>(static_cast<Int>(in_.LittleEndian(sizeof(Int), "integer")));
+    }
+
+    std::string Utf8String(const std::string& where) {
+        auto bytes = in_.Bytes(Length("UTF-8 string"), "UTF-8 string");
+        std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (!Utf8ToUtf16(text)) in_.Fail("malformed UTF-8 in " + where);
+        return text;
+    }
+
+    std::string WideString(const std::string& where) {
+        const std::size_t chars = Length("wide string");
+        if (chars > in_.Remaining() / 2)
+            in_.Fail("truncated wide string: needs " + std::to_string(chars) + " characters, " +
+                     std::to_string(in_.Remaining()) + " bytes left");
+        auto bytes = in_.Bytes(chars * 2, "wide string");
+        std::u16string wide(chars, u'\0');
+        for (std::size_t i = 0; i < chars; ++i)
+            wide[i] = static_cast<char16_t>(static_cast<unsigned>(bytes[2 * i]) | (static_cast<unsigned>(bytes[2 * i + 1]) << 8));
+        auto text = Utf16ToUtf8(wide);
+        if (!text) in_.Fail("malformed UTF-16 in " + where);
+        return std::move(*text);
+    }
+
+    TSetValue Set() {
+        TSetValue items;
+        for (std::string item = in_.ShortString("set element"); !item.empty(); item = in_.ShortString("set element"))
+            items.push_back(std::move(item));
+        return items;
+    }
+
+    TValueList List(int depth, const std::string& where) {
+        if (depth > MaxFormNesting) in_.Fail("lists nested deeper than " + std::to_string(MaxFormNesting));
+        TValueList items;
+        while (in_.Peek("list") != static_cast<std::uint8_t>(ValueKind::Null)) items.push_back(Value(depth + 1, where));
+        in_.U8("list");
+        return items;
     }
 
     // A 32-bit length; checked against the data left before anything is allocated.

@@ -61,14 +61,37 @@ void RegisterStandardClasses() {
 
 // ---- TForm ----
 
+namespace {
+
+// What a form description holds that this layer reads and drops. Each is still read as its
+// kind of value, so that a description the layer would misread fails as any other would.
+struct DroppedProperty {
+    const char* Name;
+    void (*Read)(const TValue&);
+};
+constexpr DroppedProperty DroppedFormProperties[] = {
+    // The window system places a new window.
+    {"Left", [](const TValue& v) { ValueAsCoordinate(v); }},
+    {"Top", [](const TValue& v) { ValueAsCoordinate(v); }},
+    // The layer measures the font's line itself, on the monitor the window is on.
+    {"TextHeight", [](const TValue& v) { ValueAsInteger(v); }},
+    // Text is drawn in the system's window-text colour.
+    {"Font.Color", [](const TValue& v) { IdentOrInteger(v, ColorNames, std::size(ColorNames), "colour"); }},
+    // OnCreate fires once the form is constructed, never from within its constructor.
+    {"OldCreateOrder",
+     [](const TValue& v) {
+         if (ValueAsBoolean(v)) throw EReadError("only False is supported: OnCreate fires once the form is constructed");
+     }},
+};
+
+}  // namespace
+
 class TFormStreamingAccess {
 public:
     static TClassInfo Describe() {
         TClassInfo c("TForm", &TComponent::StaticClassInfo());
         auto form = [](TComponent& t) -> TForm& { return static_cast<TForm&>(t); };
-        c.Integer("Left", &TForm::SetLeftProp)
-            .Integer("Top", &TForm::SetTopProp)
-            .String("Caption", &TForm::SetCaption)
+        c.String("Caption", &TForm::SetCaption)
             .Property("ClientWidth", [form](TComponent& t, const TValue& v, TComponent&) { form(t).SetClientWidth(NonNegative(v)); })
             .Property("ClientHeight", [form](TComponent& t, const TValue& v, TComponent&) { form(t).SetClientHeight(NonNegative(v)); })
             .Property("Color", [form](TComponent& t, const TValue& v, TComponent&) {
@@ -77,16 +100,13 @@ public:
             .Property("Font.Charset", [form](TComponent& t, const TValue& v, TComponent&) {
                 form(t).font_.Charset = IdentOrInteger(v, CharsetNames, std::size(CharsetNames), "character set");
             })
-            .Property("Font.Color", [form](TComponent& t, const TValue& v, TComponent&) {
-                form(t).font_.Color = IdentOrInteger(v, ColorNames, std::size(ColorNames), "colour");
-            })
             .Coordinate("Font.Height", &TForm::SetFontHeight)
             .String("Font.Name", &TForm::SetFontName)
             .Set("Font.Style", &TForm::SetFontStyle)
-            .Boolean("OldCreateOrder", &TForm::SetOldCreateOrder)
             .Event("OnCreate", &TForm::OnCreate)
-            .Integer("PixelsPerInch", &TForm::SetPixelsPerInch)
-            .Integer("TextHeight", &TForm::SetTextHeightProp);
+            .Integer("PixelsPerInch", &TForm::SetPixelsPerInch);
+        for (const DroppedProperty& dropped : DroppedFormProperties)
+            c.Property(dropped.Name, [read = dropped.Read](TComponent&, const TValue& v, TComponent&) { read(v); });
         return c;
     }
 };
@@ -141,7 +161,7 @@ void TForm::SetBorderIcons(TBorderIcons icons) {
 
 void TForm::SetClientSize(Size size) {
     client_ = size;
-    if (native_) native_->SetClientSize(size);
+    if (native_) native_->SetClientSize(geometry::Shown(size));
 }
 
 TApplication* TForm::OwningApplication() const {
@@ -177,14 +197,13 @@ void TForm::Loaded() {
 }
 
 void TForm::CreateHandle() {
-    FormWindowSpec params;
+    FormWindowParams params;
     params.ClassName = ClassName();
     params.Caption = caption_;
-    params.ClientSize = client_;
+    params.ClientSize = geometry::Shown(client_);
     params.Color = color_;
     params.BorderStyle = borderStyle_;
     params.BorderIcons = borderIcons_;
-    params.Position = Position;
     params.Font = font_;
     if (const TApplication* app = OwningApplication()) params.OwnsTaskbarButton = app->MainFormOnTaskBar;
     native_ = Platform().CreateFormWindow(params, *this);
@@ -269,7 +288,7 @@ void TForm::NativeDensityChanged(const DensityChange& change) {
                               : geometry::ScaleSize(change.RestoredClient, change.NewPpi, oldPpi);
     client_ = change.State == TWindowState::wsMaximized ? change.MaximizedClient : restored;
     LayOut(true);  // scaling moved every control, anchored or not
-    if (native_) native_->SetClientSize(restored);
+    if (native_) native_->SetClientSize(geometry::Shown(restored));
 }
 
 void TForm::NativeActivated() {
@@ -297,6 +316,17 @@ void TForm::SelectNext(bool forward) {
     order[next]->SetFocus();
 }
 
+// The focus arrives while SelectNext moves it: the control learns that Tab brought it.
+void TForm::NativeTabPressed(bool backward) {
+    if (Destroying()) return;
+    movingForTab_ = true;
+    struct Done {
+        bool& moving;
+        ~Done() { moving = false; }
+    } done{movingForTab_};
+    SelectNext(!backward);
+}
+
 void TForm::NativeCloseRequested() {
     if (!Destroying()) Close();
 }
@@ -311,7 +341,10 @@ TApplication::TApplication(std::unique_ptr<IPlatform> platform)
     Title = platform_->ExecutableTitle();
 }
 
-TApplication::~TApplication() { DestroyComponents(); }
+TApplication::~TApplication() {
+    DestroyComponents();
+    for (const auto& forget : forgetForms_) forget();
+}
 
 const TClassInfo& TApplication::StaticClassInfo() {
     static const TClassInfo info("TApplication", &TComponent::StaticClassInfo());
@@ -319,7 +352,7 @@ const TClassInfo& TApplication::StaticClassInfo() {
 }
 
 void TApplication::Initialize() {
-    if (InitProc) InitProc();
+    if (const auto init = std::exchange(InitProc, nullptr)) init();
 }
 
 void TApplication::Run() {
@@ -374,6 +407,7 @@ ApplicationScope::ApplicationScope(std::unique_ptr<IPlatform> platform)
 ApplicationScope::~ApplicationScope() {
     app_.reset();  // the forms first, then the window system under them
     Application = previous_;
+    TApplication::InitProc = nullptr;
 }
 
 }  // namespace ui

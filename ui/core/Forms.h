@@ -35,7 +35,7 @@ public:
     void SetClientWidth(std::int32_t v) { SetClientSize({v, client_.Height}); }
     void SetClientHeight(std::int32_t v) { SetClientSize({client_.Width, v}); }
     void SetClientSize(Size size);
-    const FontSpec& Font() const { return font_; }
+    const FontParams& Font() const { return font_; }
     // Density the form's numbers are currently given at.
     int PixelsPerInch() const { return pixelsPerInch_; }
     void SetPixelsPerInch(std::int32_t v);
@@ -53,14 +53,8 @@ public:
     const TBorderIcons& BorderIcons() const { return borderIcons_; }
     void SetBorderIcons(TBorderIcons icons);
 
-    // Platform defaults the description does not store, read when the window is made.
-    TPosition Position = TPosition::poDefaultPosOnly;
-    TWindowState WindowState = TWindowState::wsNormal;
+    // Whether the form scales itself to the density of the monitor its window opens on.
     bool Scaled = true;
-    bool OldCreateOrder = false;
-    std::int32_t DesignLeft = 0;
-    std::int32_t DesignTop = 0;
-    std::int32_t TextHeight = 0;
 
     TNotifyEvent OnCreate;
 
@@ -80,6 +74,8 @@ public:
     void InsertControl(TControl& control);
     void RemoveControl(TControl& control);
     void ControlFocused(TControl& control) { activeControl_ = &control; }
+    // Whether the form is moving the focus on for Tab or Shift+Tab right now.
+    bool MovingFocusForTab() const { return movingForTab_; }
 
     void Loaded() override;
     void InsertChild(TComponent& child) override { child.SetParentForm(*this); }
@@ -88,14 +84,7 @@ private:
     friend class TFormStreamingAccess;
     void SetFontName(std::string name) { font_.Name = std::move(name); }
     void SetFontHeight(std::int32_t h) { font_.Height = h; }
-    void SetFontCharset(std::string_view ident);
-    void SetFontColor(std::string_view ident);
     void SetFontStyle(std::vector<std::string> styles);
-    void SetColorIdent(std::string_view ident);
-    void SetLeftProp(std::int32_t v) { DesignLeft = v; }
-    void SetTopProp(std::int32_t v) { DesignTop = v; }
-    void SetTextHeightProp(std::int32_t v) { TextHeight = v; }
-    void SetOldCreateOrder(bool v) { OldCreateOrder = v; }
 
     // The application this form belongs to, through its owners; nullptr if none.
     TApplication* OwningApplication() const;
@@ -113,9 +102,7 @@ private:
     void NativeResized(Size client) override;
     void NativeDensityChanged(const DensityChange& change) override;
     void NativeActivated() override;
-    void NativeTabPressed(bool backward) override {
-        if (!Destroying()) SelectNext(!backward);
-    }
+    void NativeTabPressed(bool backward) override;
     void NativeCloseRequested() override;
     void NativeException(std::exception_ptr error) noexcept override { ReportException(error); }
 
@@ -124,7 +111,7 @@ private:
     TBorderStyle borderStyle_ = TBorderStyle::bsSizeable;
     TBorderIcons borderIcons_;
     Size client_{0, 0};
-    FontSpec font_;
+    FontParams font_;
     int pixelsPerInch_ = DesignPixelsPerInch;
     // The font height as the description gives it, and at which density: every density
     // change scales from these, so the font never drifts.
@@ -132,6 +119,7 @@ private:
     int fontOriginPpi_ = DesignPixelsPerInch;
     std::vector<TControl*> controls_;
     TControl* activeControl_ = nullptr;
+    bool movingForTab_ = false;
     std::unique_ptr<INativeForm> native_;
 };
 
@@ -142,12 +130,13 @@ public:
     static const TClassInfo& StaticClassInfo();
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
-    // Runs the deferred initialisation registered in InitProc, if any.
+    // Runs the deferred initialisation registered in InitProc, if any, once.
     void Initialize();
 
     // Creates a form owned by the application. `Reference` holds the new form's address
-    // before its constructor runs and is reset to null if construction fails. The first
-    // form created becomes the main form.
+    // before its constructor runs and is reset to null if construction fails, and when the
+    // application ends and takes the form with it. The first form created becomes the main
+    // form.
     template <class T>
     void CreateForm(T*& Reference);
 
@@ -165,12 +154,16 @@ public:
 
     bool MainFormOnTaskBar = false;
     std::string Title;
+    // Deferred initialisation for the application that comes up next: its Initialize runs it,
+    // and it is gone when that application ends, whether it ran or not.
     static std::function<void()> InitProc;
 
 private:
     std::unique_ptr<IPlatform> platform_;
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
+    // Clears each reference CreateForm filled, once the forms are gone.
+    std::vector<std::function<void()>> forgetForms_;
 };
 
 // The program's application object; it exists while an ApplicationScope does.
@@ -213,6 +206,7 @@ void TApplication::CreateForm(T*& Reference) {
         storage.p = nullptr;  // `form` owns the memory from here on
         static_cast<T&>(*form).AfterConstruction();
         if (!mainForm_) mainForm_ = &static_cast<T&>(*form);
+        forgetForms_.push_back([&Reference] { Reference = nullptr; });
         Adopt(std::move(form));
     } catch (...) {
         Reference = nullptr;

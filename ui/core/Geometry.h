@@ -27,6 +27,11 @@ constexpr Rect Shown(const Rect& bounds) {
     return {bounds.Left, bounds.Top, bounds.Width < 0 ? 0 : bounds.Width, bounds.Height < 0 ? 0 : bounds.Height};
 }
 
+// A client size as a window is given it: below zero (set from code) it is empty.
+constexpr Size Shown(const Size& client) {
+    return {client.Width < 0 ? 0 : client.Width, client.Height < 0 ? 0 : client.Height};
+}
+
 // What a control remembers when its anchors are set: the parent's client size at that moment
 // and, per axis, the value that relayout keeps distance from.
 struct AnchorCapture {

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "Types.h"
@@ -17,8 +18,6 @@
 namespace ui {
 
 enum class TBorderStyle : std::uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
-enum class TBorderIcon : std::uint8_t { biSystemMenu, biMinimize, biMaximize, biHelp };
-enum class TPosition : std::uint8_t { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter };
 enum class TWindowState : std::uint8_t { wsNormal, wsMinimized, wsMaximized };
 enum class TScrollStyle : std::uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
 
@@ -26,7 +25,6 @@ struct TBorderIcons {
     bool SystemMenu = true;
     bool Minimize = true;
     bool Maximize = true;
-    bool Help = false;
     friend bool operator==(const TBorderIcons&, const TBorderIcons&) = default;
 };
 
@@ -38,60 +36,71 @@ struct TFontStyles {
     friend bool operator==(const TFontStyles&, const TFontStyles&) = default;
 };
 
-struct FontSpec {
+struct FontParams {
     std::string Name = "Tahoma";
     std::int32_t Height = -11;  // negative: character height in pixels, as in a form description
     std::int32_t Charset = DefaultCharset;
-    TColor Color = clWindowText;
     TFontStyles Style;
-    friend bool operator==(const FontSpec&, const FontSpec&) = default;
+    friend bool operator==(const FontParams&, const FontParams&) = default;
 };
 
-// Everything a binding needs to make a form's top-level window.
-struct FormWindowSpec {
+// Everything a binding needs to make a form's top-level window. The window system picks its
+// place; the client size sets its size.
+struct FormWindowParams {
     std::string ClassName;                 // the form's class, e.g. "TForm1": automation finds windows by it
     std::string Caption;                   // UTF-8
-    Size ClientSize;                       // at the density the window is created at
+    Size ClientSize;                       // at the density the window is created at; never below zero
     TColor Color = clBtnFace;
     TBorderStyle BorderStyle = TBorderStyle::bsSizeable;
     TBorderIcons BorderIcons;
-    TPosition Position = TPosition::poDefaultPosOnly;
     bool OwnsTaskbarButton = true;         // the window carries the taskbar button itself
-    FontSpec Font;
+    FontParams Font;
 };
 
-enum class ControlKind : std::uint8_t { Memo, Edit, Button };
-
-// Everything a binding needs to make one native control.
-struct ControlSpec {
-    ControlKind Kind = ControlKind::Button;
-    std::string Name;
-    Rect Bounds;                           // as shown: no size below zero
-    std::string Text;                      // UTF-8; a memo's lines joined, each ending in "\r\n"
-    bool TabStop = true;
-    TColor Color = clWindow;
-    // Text boxes
-    TBorderStyle BorderStyle = TBorderStyle::bsSingle;
+// What each kind of control takes beyond what every control takes. Text boxes have a single
+// border and no length limit, buttons are plain push buttons: nothing to choose there.
+struct MemoParams {
     bool ReadOnly = false;
     bool HideSelection = true;
-    std::int32_t MaxLength = 0;            // 0: no limit
-    bool WordWrap = true;                  // memo
-    bool WantReturns = true;               // memo
-    bool WantTabs = false;                 // memo
-    TScrollStyle ScrollBars = TScrollStyle::ssNone;  // memo
-    // Buttons
-    bool Default = false;
-    bool Cancel = false;
+    bool WordWrap = true;
+    bool WantReturns = true;
+    bool WantTabs = false;
+    TScrollStyle ScrollBars = TScrollStyle::ssNone;
+    friend bool operator==(const MemoParams&, const MemoParams&) = default;
+};
+struct EditParams {
+    bool ReadOnly = false;
+    bool HideSelection = true;
+    friend bool operator==(const EditParams&, const EditParams&) = default;
+};
+struct ButtonParams {
+    friend bool operator==(const ButtonParams&, const ButtonParams&) = default;
 };
 
-// How the keyboard focus came to a control.
+// Everything a binding needs to make one native control.
+struct ControlParams {
+    std::string Name;
+    Rect Bounds;                           // as shown: no size below zero
+    std::string Text;                      // UTF-8; a memo's lines joined, each ending in "\n"
+    bool TabStop = true;
+    std::variant<MemoParams, EditParams, ButtonParams> Kind;
+};
+
+// How the window system says the focus came to a control; the core decides from this what the
+// control makes of it (FocusSource).
+struct FocusReport {
+    bool LeftButtonDown = false;     // the left mouse button was down as the focus moved
+    bool KeyboardNavigation = false; // the window system moved it for a key of its own (Tab, a shortcut)
+};
+
+// How the keyboard focus came to a control, as the core decides it.
 enum class FocusSource : std::uint8_t { Keyboard, LeftClick, Other };
 
 // Notifications from a native control to its core object.
 class IControlEvents {
 public:
     virtual void NativeClicked() = 0;
-    virtual void NativeFocused(FocusSource source) = 0;
+    virtual void NativeFocused(const FocusReport& report) = 0;
     // Something escaped a callback of this control; the binding stops it there and hands it on.
     virtual void NativeException(std::exception_ptr error) noexcept = 0;
 
@@ -141,9 +150,9 @@ public:
     virtual void Focus() = 0;
     // Selects the whole text of a text box; nothing for other controls.
     virtual void SelectAll() = 0;
-    // Takes the settings of `params` that can change after creation: everything but the kind,
-    // the name, the text and the bounds.
-    virtual void Update(const ControlSpec& params) = 0;
+    // Takes the settings of `params` that can change after creation: the tab stop and the
+    // kind's own; the kind, the name, the text and the bounds stay as they are.
+    virtual void Update(const ControlParams& params) = 0;
 };
 
 class INativeForm {
@@ -154,19 +163,19 @@ public:
     };
 
     virtual ~INativeForm() = default;
-    virtual std::unique_ptr<INativeControl> CreateControl(const ControlSpec& params, IControlEvents& events) = 0;
+    virtual std::unique_ptr<INativeControl> CreateControl(const ControlParams& params, IControlEvents& events) = 0;
     virtual void SetCaption(std::string_view caption) = 0;
     virtual void SetColor(TColor color) = 0;
     // The frame and its buttons; the client area keeps its size.
     virtual void SetBorder(TBorderStyle style, TBorderIcons icons) = 0;
     virtual Size ClientSize() const = 0;
     // Sizes the client area of the window's normal placement: at once for a normal window,
-    // on restoring for a minimised or maximised one.
+    // on restoring for a minimised or maximised one. Never below zero.
     virtual void SetClientSize(Size client) = 0;
     // Density in pixels per inch of the monitor the window is on.
     virtual int PixelsPerInch() const = 0;
     // The font the form and all its controls share; replaces the previous one.
-    virtual void SetFont(const FontSpec& font) = 0;
+    virtual void SetFont(const FontParams& font) = 0;
     // Height in pixels of a line of text in the current font.
     virtual std::int32_t FontTextHeight() const = 0;
     // Moves and sizes several controls at once, as one visual update.
@@ -179,7 +188,7 @@ public:
 class IPlatform {
 public:
     virtual ~IPlatform() = default;
-    virtual std::unique_ptr<INativeForm> CreateFormWindow(const FormWindowSpec& params, IFormEvents& events) = 0;
+    virtual std::unique_ptr<INativeForm> CreateFormWindow(const FormWindowParams& params, IFormEvents& events) = 0;
     // A data resource of the executable, by name; nothing if it is missing.
     virtual std::optional<std::vector<std::byte>> FindResourceData(std::string_view name) = 0;
     // The executable's file name without its extension.

@@ -39,6 +39,8 @@ void Guarded(Events& events, F&& f) noexcept {
 }
 
 class ControlWidget;
+// What a control does as its kind (memo, edit, button); defined with the kinds.
+class ControlKind;
 
 // The density of each screen. On X11 as the desktop declares it to Qt programs (ScreenScale.h),
 // read from the environment once, before Qt starts; elsewhere (Wayland, where Qt scales) the
@@ -97,19 +99,19 @@ QAccessibleInterface* AccessibleForm(const QString& className, QObject* object);
 
 class FormWindow final : public INativeForm {
 public:
-    FormWindow(const FormWindowSpec& params, IFormEvents& events, const ScreenDensities& densities);
+    FormWindow(const FormWindowParams& params, IFormEvents& events, const ScreenDensities& densities);
     ~FormWindow() override;
     FormWindow(const FormWindow&) = delete;
     FormWindow& operator=(const FormWindow&) = delete;
 
-    std::unique_ptr<INativeControl> CreateControl(const ControlSpec& params, IControlEvents& events) override;
+    std::unique_ptr<INativeControl> CreateControl(const ControlParams& params, IControlEvents& events) override;
     void SetCaption(std::string_view caption) override;
     void SetColor(TColor color) override;
     void SetBorder(TBorderStyle style, TBorderIcons icons) override;
     Size ClientSize() const override;
     void SetClientSize(Size client) override;
     int PixelsPerInch() const override;
-    void SetFont(const FontSpec& font) override;
+    void SetFont(const FontParams& font) override;
     std::int32_t FontTextHeight() const override;
     void ApplyBounds(std::span<const BoundsChange> changes) override;
     void Show(TShowState state) override;
@@ -136,7 +138,7 @@ private:
 
 class ControlWidget final : public INativeControl {
 public:
-    ControlWidget(FormWindow& form, const ControlSpec& params, IControlEvents& events);
+    ControlWidget(FormWindow& form, const ControlParams& params, IControlEvents& events);
     ~ControlWidget() override;
     ControlWidget(const ControlWidget&) = delete;
     ControlWidget& operator=(const ControlWidget&) = delete;
@@ -145,15 +147,16 @@ public:
     std::string Text() const override;
     void Focus() override;
     void SelectAll() override;
-    void Update(const ControlSpec& params) override;
+    void Update(const ControlParams& params) override;
 
     QWidget* Widget() const { return widget_; }
 
 private:
-    ControlKind kind_;
     // Qt deletes child widgets with their parent; should the form's window go first, this
     // becomes null instead of dangling.
     QPointer<QWidget> widget_;
+    // What the widget does as its kind: the widget itself, valid while `widget_` is not null.
+    ControlKind* kind_ = nullptr;
 };
 
 class Platform final : public IPlatform {
@@ -163,7 +166,7 @@ public:
     Platform(const Platform&) = delete;
     Platform& operator=(const Platform&) = delete;
 
-    std::unique_ptr<INativeForm> CreateFormWindow(const FormWindowSpec& params, IFormEvents& events) override;
+    std::unique_ptr<INativeForm> CreateFormWindow(const FormWindowParams& params, IFormEvents& events) override;
     std::optional<std::vector<std::byte>> FindResourceData(std::string_view name) override;
     std::string ExecutableTitle() override;
     TShowState LauncherShowState() override;

@@ -4,17 +4,30 @@
 #include <QLoggingCategory>
 #include <QScrollBar>
 #include <QStyle>
-#include <algorithm>
 #include <limits>
+#include <utility>
+#include <variant>
 
 #include "Binding.h"
-#include "Colors.h"
 
 // Focus changes as the window system reports them; off unless asked for with
 // QT_LOGGING_RULES="anchorform.focus.debug=true" (automation reads it to follow the focus).
 Q_LOGGING_CATEGORY(lcFocus, "anchorform.focus", QtWarningMsg)
 
 namespace ui::qt {
+
+// What the layer asks of a control, which each kind of Qt widget does its own way.
+class ControlKind {
+public:
+    virtual void SetText(const QString& text) = 0;
+    virtual QString Text() const = 0;
+    virtual void SelectAll() {}
+    // The settings that can change after creation (INativeControl::Update).
+    virtual void Update(const ControlParams& params) = 0;
+
+protected:
+    ~ControlKind() = default;
+};
 
 namespace {
 
@@ -32,24 +45,23 @@ void HideSelectionWithoutFocus(QWidget& box, bool hide) {
     box.setPalette(palette);
 }
 
-FocusSource SourceOf(Qt::FocusReason reason) {
-    switch (reason) {
-    case Qt::MouseFocusReason:
-        return (QGuiApplication::mouseButtons() & Qt::LeftButton) ? FocusSource::LeftClick : FocusSource::Other;
-    case Qt::TabFocusReason:
-    case Qt::BacktabFocusReason:
-    case Qt::ShortcutFocusReason: return FocusSource::Keyboard;
-    default: return FocusSource::Other;
-    }
+// Tab and Shift+Tab are the core's to handle (FormWidget::focusNextPrevChild); what reaches
+// here by keyboard is Qt's own navigation, a shortcut say.
+bool ByKeyboard(Qt::FocusReason reason) {
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
 }
 
 // The behaviour all our controls share: they tell their core object when they get the focus.
 template <class Base>
-class Reporting : public Base {
+class Reporting : public Base, public ControlKind {
 public:
-    Reporting(const ControlSpec& params, IControlEvents& events, QWidget* parent)
+    Reporting(const ControlParams& params, IControlEvents& events, QWidget* parent)
         : Base(parent), events_(events), name_(QString::fromStdString(params.Name)) {
         this->setObjectName(name_);
+    }
+
+    void Update(const ControlParams& params) override {
+        this->setFocusPolicy(params.TabStop ? Qt::StrongFocus : Qt::ClickFocus);
     }
 
 protected:
@@ -59,8 +71,8 @@ protected:
         // Closing a popup (a context menu) gives the focus back where it was: it never left,
         // as on Windows, whose menus do not take the focus.
         if (event->reason() == Qt::PopupFocusReason) return;
-        const FocusSource source = SourceOf(event->reason());
-        Guarded(events_, [&] { events_.NativeFocused(source); });
+        const FocusReport report{(QGuiApplication::mouseButtons() & Qt::LeftButton) != 0, ByKeyboard(event->reason())};
+        Guarded(events_, [&] { events_.NativeFocused(report); });
     }
 
     IControlEvents& events_;
@@ -71,23 +83,28 @@ private:
 
 class Memo final : public Reporting<QPlainTextEdit> {
 public:
-    Memo(const ControlSpec& params, IControlEvents& events, QWidget* parent) : Reporting(params, events, parent) {
+    Memo(const ControlParams& params, IControlEvents& events, QWidget* parent) : Reporting(params, events, parent) {
         setPlainText(QString::fromStdString(params.Text));
         Update(params);
     }
 
-    void Update(const ControlSpec& params) {
-        wantReturns_ = params.WantReturns;
-        setLineWrapMode(params.WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-        const bool vertical = params.ScrollBars == TScrollStyle::ssVertical || params.ScrollBars == TScrollStyle::ssBoth;
-        const bool horizontal = params.ScrollBars == TScrollStyle::ssHorizontal || params.ScrollBars == TScrollStyle::ssBoth;
+    void SetText(const QString& text) override { setPlainText(text); }
+    QString Text() const override { return toPlainText(); }
+    void SelectAll() override { selectAll(); }
+
+    void Update(const ControlParams& params) override {
+        Reporting::Update(params);
+        const MemoParams& memo = std::get<MemoParams>(params.Kind);
+        wantReturns_ = memo.WantReturns;
+        setLineWrapMode(memo.WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        const bool vertical = memo.ScrollBars == TScrollStyle::ssVertical || memo.ScrollBars == TScrollStyle::ssBoth;
+        const bool horizontal = memo.ScrollBars == TScrollStyle::ssHorizontal || memo.ScrollBars == TScrollStyle::ssBoth;
         setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         // Without WantTabs, Tab moves the focus on through the form instead of being typed.
-        setTabChangesFocus(!params.WantTabs);
-        setReadOnly(params.ReadOnly);
-        setFrameShape(params.BorderStyle == TBorderStyle::bsNone ? QFrame::NoFrame : QFrame::StyledPanel);
-        HideSelectionWithoutFocus(*this, params.HideSelection);
+        setTabChangesFocus(!memo.WantTabs);
+        setReadOnly(memo.ReadOnly);
+        HideSelectionWithoutFocus(*this, memo.HideSelection);
     }
 
 protected:
@@ -107,50 +124,66 @@ private:
 
 class Edit final : public Reporting<QLineEdit> {
 public:
-    Edit(const ControlSpec& params, IControlEvents& events, QWidget* parent) : Reporting(params, events, parent) {
+    Edit(const ControlParams& params, IControlEvents& events, QWidget* parent) : Reporting(params, events, parent) {
+        // Text boxes have no length limit; Qt's default would be 32767 characters.
+        setMaxLength(std::numeric_limits<int>::max());
         setText(QString::fromStdString(params.Text));
         Update(params);
         setCursorPosition(0);
     }
 
-    void Update(const ControlSpec& params) {
-        // 0 means no limit; Qt's default would be 32767 characters.
-        setMaxLength(params.MaxLength > 0 ? params.MaxLength : std::numeric_limits<int>::max());
-        setReadOnly(params.ReadOnly);
-        setFrame(params.BorderStyle != TBorderStyle::bsNone);
-        HideSelectionWithoutFocus(*this, params.HideSelection);
+    void SetText(const QString& text) override { setText(text); }
+    QString Text() const override { return text(); }
+    void SelectAll() override { selectAll(); }
+
+    void Update(const ControlParams& params) override {
+        Reporting::Update(params);
+        const EditParams& edit = std::get<EditParams>(params.Kind);
+        setReadOnly(edit.ReadOnly);
+        HideSelectionWithoutFocus(*this, edit.HideSelection);
     }
 };
 
 class Button final : public Reporting<QPushButton> {
 public:
-    Button(const ControlSpec& params, IControlEvents& events, QWidget* parent) : Reporting(params, events, parent) {
+    Button(const ControlParams& params, IControlEvents& events, QWidget* parent) : Reporting(params, events, parent) {
         setText(QString::fromStdString(params.Text));
-        // Enter in the form's other controls must not press a button the form did not make its
-        // default; Qt would make every push button in a dialog a candidate.
+        // Enter in the form's other controls must not press a button: Qt would make every push
+        // button in a dialog a candidate for the default one.
         setAutoDefault(false);
         Update(params);
         QObject::connect(this, &QPushButton::clicked, this, [this] { Guarded(events_, [this] { events_.NativeClicked(); }); });
     }
 
-    void Update(const ControlSpec& params) { setDefault(params.Default); }
+    void SetText(const QString& text) override { setText(text); }
+    QString Text() const override { return text(); }
 };
 
-QWidget* Make(const ControlSpec& params, IControlEvents& events, QWidget* parent) {
-    switch (params.Kind) {
-    case ControlKind::Memo: return new Memo(params, events, parent);
-    case ControlKind::Edit: return new Edit(params, events, parent);
-    case ControlKind::Button: return new Button(params, events, parent);
-    }
-    return nullptr;
+// The widget of the kind `params` asks for, as a child of `parent`, which owns it.
+template <class Widget>
+std::pair<QWidget*, ControlKind*> Make(const ControlParams& params, IControlEvents& events, QWidget* parent) {
+    auto* widget = new Widget(params, events, parent);
+    return {widget, widget};
+}
+
+std::pair<QWidget*, ControlKind*> Make(const ControlParams& params, IControlEvents& events, QWidget* parent) {
+    struct Maker {
+        const ControlParams& params;
+        IControlEvents& events;
+        QWidget* parent;
+        auto operator()(const MemoParams&) const { return Make<Memo>(params, events, parent); }
+        auto operator()(const EditParams&) const { return Make<Edit>(params, events, parent); }
+        auto operator()(const ButtonParams&) const { return Make<Button>(params, events, parent); }
+    };
+    return std::visit(Maker{params, events, parent}, params.Kind);
 }
 
 }  // namespace
 
-ControlWidget::ControlWidget(FormWindow& form, const ControlSpec& params, IControlEvents& events)
-    : kind_(params.Kind), widget_(Make(params, events, &form.Widget())) {
-    widget_->setFocusPolicy(params.TabStop ? Qt::StrongFocus : Qt::ClickFocus);
-    if (params.Kind != ControlKind::Button) SetBackground(*widget_, QPalette::Base, params.Color);
+ControlWidget::ControlWidget(FormWindow& form, const ControlParams& params, IControlEvents& events) {
+    const auto [widget, kind] = Make(params, events, &form.Widget());
+    widget_ = widget;
+    kind_ = kind;
     const Rect& b = params.Bounds;
     widget_->setGeometry(b.Left, b.Top, b.Width, b.Height);
     widget_->show();
@@ -159,44 +192,21 @@ ControlWidget::ControlWidget(FormWindow& form, const ControlSpec& params, IContr
 ControlWidget::~ControlWidget() { delete widget_.data(); }
 
 void ControlWidget::SetText(std::string_view text) {
-    if (!widget_) return;
-    const QString value = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    switch (kind_) {
-    case ControlKind::Memo: static_cast<QPlainTextEdit*>(widget_.data())->setPlainText(value); break;
-    case ControlKind::Edit: static_cast<QLineEdit*>(widget_.data())->setText(value); break;
-    case ControlKind::Button: static_cast<QPushButton*>(widget_.data())->setText(value); break;
-    }
+    if (widget_) kind_->SetText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-std::string ControlWidget::Text() const {
-    if (!widget_) return {};
-    switch (kind_) {
-    case ControlKind::Memo: return static_cast<QPlainTextEdit*>(widget_.data())->toPlainText().toStdString();
-    case ControlKind::Edit: return static_cast<QLineEdit*>(widget_.data())->text().toStdString();
-    case ControlKind::Button: return static_cast<QPushButton*>(widget_.data())->text().toStdString();
-    }
-    return {};
-}
+std::string ControlWidget::Text() const { return widget_ ? kind_->Text().toStdString() : std::string(); }
 
 void ControlWidget::Focus() {
     if (widget_) widget_->setFocus(Qt::OtherFocusReason);
 }
 
-void ControlWidget::Update(const ControlSpec& params) {
-    if (!widget_) return;
-    widget_->setFocusPolicy(params.TabStop ? Qt::StrongFocus : Qt::ClickFocus);
-    if (params.Kind != ControlKind::Button) SetBackground(*widget_, QPalette::Base, params.Color);
-    switch (kind_) {
-    case ControlKind::Memo: static_cast<Memo*>(widget_.data())->Update(params); break;
-    case ControlKind::Edit: static_cast<Edit*>(widget_.data())->Update(params); break;
-    case ControlKind::Button: static_cast<Button*>(widget_.data())->Update(params); break;
-    }
+void ControlWidget::Update(const ControlParams& params) {
+    if (widget_) kind_->Update(params);
 }
 
 void ControlWidget::SelectAll() {
-    if (!widget_) return;
-    if (kind_ == ControlKind::Memo) static_cast<QPlainTextEdit*>(widget_.data())->selectAll();
-    if (kind_ == ControlKind::Edit) static_cast<QLineEdit*>(widget_.data())->selectAll();
+    if (widget_) kind_->SelectAll();
 }
 
 }  // namespace ui::qt

@@ -65,7 +65,7 @@ std::int32_t LineHeight(const QFont& font) {
     return height;
 }
 
-QFont MakeFont(const FontSpec& params) {
+QFont MakeFont(const FontParams& params) {
     const QString family = QString::fromStdString(params.Name);
     MakeFaceKnown(family, params.Style.Bold);
     QFont font(family);

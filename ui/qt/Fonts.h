@@ -10,7 +10,7 @@ namespace ui::qt {
 // A font of the family the form names, at its pixel height. A family fontconfig does not
 // know is looked for where Debian keeps Wine's fonts (Tahoma among them); failing that,
 // Qt's own substitute stands in.
-QFont MakeFont(const FontSpec& params);
+QFont MakeFont(const FontParams& params);
 
 // Height in pixels of a line of text in the font, measured the way Windows measures it: the
 // font's Windows ascent and descent (its OS/2 table), each rounded to pixels. Qt follows the

@@ -7,7 +7,6 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QWindow>
-#include <algorithm>
 
 #include "Binding.h"
 #include "Colors.h"
@@ -18,7 +17,7 @@ namespace ui::qt {
 
 namespace {
 
-Qt::WindowFlags FlagsFor(const FormWindowSpec& params) {
+Qt::WindowFlags FlagsFor(const FormWindowParams& params) {
     if (params.BorderStyle == TBorderStyle::bsNone) return Qt::Window | Qt::FramelessWindowHint;
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (params.BorderIcons.SystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -113,7 +112,7 @@ bool FormWidget::focusNextPrevChild(bool next) {
 
 // ---- FormWindow ----
 
-FormWindow::FormWindow(const FormWindowSpec& params, IFormEvents& events, const ScreenDensities& densities)
+FormWindow::FormWindow(const FormWindowParams& params, IFormEvents& events, const ScreenDensities& densities)
     : events_(events), densities_(densities), widget_(new FormWidget(events)) {
     widget_->setObjectName(QString::fromStdString(params.ClassName));
     widget_->setWindowFlags(FlagsFor(params));
@@ -121,7 +120,7 @@ FormWindow::FormWindow(const FormWindowSpec& params, IFormEvents& events, const 
     SetBackground(*widget_, QPalette::Window, params.Color);
     widget_->setFont(MakeFont(params.Font));
     // The window manager picks the place; the size is the client area asked for.
-    widget_->resize(std::max(0, params.ClientSize.Width), std::max(0, params.ClientSize.Height));
+    widget_->resize(params.ClientSize.Width, params.ClientSize.Height);
     // The native window exists from here on, so that its screen can be followed.
     widget_->winId();
     // Window managers put a new window on the monitor under the pointer: the form is made at
@@ -202,7 +201,7 @@ void FormWindow::DensityChanged(int newPpi) {
     });
 }
 
-std::unique_ptr<INativeControl> FormWindow::CreateControl(const ControlSpec& params, IControlEvents& events) {
+std::unique_ptr<INativeControl> FormWindow::CreateControl(const ControlParams& params, IControlEvents& events) {
     return std::make_unique<ControlWidget>(*this, params, events);
 }
 
@@ -213,7 +212,7 @@ void FormWindow::SetCaption(std::string_view caption) {
 void FormWindow::SetColor(TColor color) { SetBackground(*widget_, QPalette::Window, color); }
 
 void FormWindow::SetBorder(TBorderStyle style, TBorderIcons icons) {
-    FormWindowSpec params;
+    FormWindowParams params;
     params.BorderStyle = style;
     params.BorderIcons = icons;
     // Qt hides a window whose flags change; it comes back as it was.
@@ -224,11 +223,11 @@ void FormWindow::SetBorder(TBorderStyle style, TBorderIcons icons) {
 
 Size FormWindow::ClientSize() const { return {widget_->width(), widget_->height()}; }
 
-void FormWindow::SetClientSize(Size client) { widget_->ResizeNormal({std::max(0, client.Width), std::max(0, client.Height)}); }
+void FormWindow::SetClientSize(Size client) { widget_->ResizeNormal({client.Width, client.Height}); }
 
 int FormWindow::PixelsPerInch() const { return ppi_; }
 
-void FormWindow::SetFont(const FontSpec& font) { widget_->setFont(MakeFont(font)); }
+void FormWindow::SetFont(const FontParams& font) { widget_->setFont(MakeFont(font)); }
 
 std::int32_t FormWindow::FontTextHeight() const { return LineHeight(widget_->font()); }
 

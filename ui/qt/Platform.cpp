@@ -121,7 +121,7 @@ Platform::Platform() {
 
 Platform::~Platform() = default;
 
-std::unique_ptr<INativeForm> Platform::CreateFormWindow(const FormWindowSpec& params, IFormEvents& events) {
+std::unique_ptr<INativeForm> Platform::CreateFormWindow(const FormWindowParams& params, IFormEvents& events) {
     if (!app_) throw Exception("Cannot open the display: DISPLAY is not set");
     return std::make_unique<FormWindow>(params, events, *densities_);
 }

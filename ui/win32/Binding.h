@@ -18,7 +18,7 @@ class FormWindow;
 
 class ControlWindow : public INativeControl {
 public:
-    ControlWindow(FormWindow& form, const ControlSpec& params, IControlEvents& events, int id);
+    ControlWindow(FormWindow& form, const ControlParams& params, IControlEvents& events, int id);
     ~ControlWindow() override;
     ControlWindow(const ControlWindow&) = delete;
     ControlWindow& operator=(const ControlWindow&) = delete;
@@ -27,13 +27,13 @@ public:
     std::string Text() const override;
     void Focus() override;
     void SelectAll() override;
-    void Update(const ControlSpec& params) override;
+    void Update(const ControlParams& params) override;
 
     HWND Handle() const { return window_.get(); }
     FormWindow& Form() const { return form_; }
     // Whether Tab is typed into the control rather than moving the focus on.
-    bool TakesTab() const { return kind_ == ControlKind::Memo && wantTabs_; }
-    bool IsButton() const { return kind_ == ControlKind::Button; }
+    bool TakesTab() const { return wantTabs_; }
+    bool IsButton() const { return button_; }
     // Notifications the control sends its parent window.
     void Clicked();
     void Focused();
@@ -42,13 +42,15 @@ public:
     static ControlWindow* FromHandle(HWND window);
 
 private:
-    UniqueWindow Make(const ControlSpec& params, int id);
+    UniqueWindow Make(const ControlParams& params, int id);
+    void Remake(const ControlParams& params);
 
     FormWindow& form_;
     IControlEvents& events_;
-    ControlKind kind_;
-    bool wantTabs_;
-    bool wordWrap_;
+    const bool button_;
+    // A memo's; false for other kinds.
+    bool wantTabs_ = false;
+    bool wordWrap_ = false;
     UniqueWindow window_;
 };
 
@@ -56,19 +58,19 @@ class Platform;
 
 class FormWindow : public INativeForm {
 public:
-    FormWindow(Platform& platform, const FormWindowSpec& params, IFormEvents& events);
+    FormWindow(Platform& platform, const FormWindowParams& params, IFormEvents& events);
     ~FormWindow() override;
     FormWindow(const FormWindow&) = delete;
     FormWindow& operator=(const FormWindow&) = delete;
 
-    std::unique_ptr<INativeControl> CreateControl(const ControlSpec& params, IControlEvents& events) override;
+    std::unique_ptr<INativeControl> CreateControl(const ControlParams& params, IControlEvents& events) override;
     void SetCaption(std::string_view caption) override;
     void SetColor(TColor color) override;
     void SetBorder(TBorderStyle style, TBorderIcons icons) override;
     Size ClientSize() const override;
     void SetClientSize(Size client) override;
     int PixelsPerInch() const override;
-    void SetFont(const FontSpec& font) override;
+    void SetFont(const FontParams& font) override;
     std::int32_t FontTextHeight() const override;
     void ApplyBounds(std::span<const BoundsChange> changes) override;
     void Show(TShowState state) override;
@@ -82,7 +84,9 @@ public:
     static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
 
 private:
-    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnDpiChanged(int newDpi, const RECT& suggested);
+    void OnCommand(WORD code, HWND from);
     void TakeColor(TColor color);
     // What the frame adds to a client size at a density.
     Size FrameSize(int dpi) const;
@@ -108,7 +112,7 @@ class Platform : public IPlatform {
 public:
     Platform();
 
-    std::unique_ptr<INativeForm> CreateFormWindow(const FormWindowSpec& params, IFormEvents& events) override;
+    std::unique_ptr<INativeForm> CreateFormWindow(const FormWindowParams& params, IFormEvents& events) override;
     std::optional<std::vector<std::byte>> FindResourceData(std::string_view name) override;
     std::string ExecutableTitle() override;
     TShowState LauncherShowState() override;

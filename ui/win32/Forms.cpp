@@ -14,7 +14,7 @@ namespace ui::win32 {
 
 namespace {
 
-DWORD StyleFor(const FormWindowSpec& params) {
+DWORD StyleFor(const FormWindowParams& params) {
     DWORD style = WS_CLIPCHILDREN;
     switch (params.BorderStyle) {
     case TBorderStyle::bsNone: return style | WS_POPUP;
@@ -28,7 +28,7 @@ DWORD StyleFor(const FormWindowSpec& params) {
     return style;
 }
 
-DWORD ExStyleFor(const FormWindowSpec& params) {
+DWORD ExStyleFor(const FormWindowParams& params) {
     DWORD exStyle = params.OwnsTaskbarButton ? WS_EX_APPWINDOW : 0;
     if (params.BorderStyle == TBorderStyle::bsDialog) exStyle |= WS_EX_DLGMODALFRAME;
     if (params.BorderStyle == TBorderStyle::bsToolWindow || params.BorderStyle == TBorderStyle::bsSizeToolWin)
@@ -36,7 +36,7 @@ DWORD ExStyleFor(const FormWindowSpec& params) {
     return exStyle;
 }
 
-UniqueFont MakeFont(const FontSpec& font) {
+UniqueFont MakeFont(const FontParams& font) {
     const std::wstring name = Widen(font.Name);
     return UniqueFont(CreateFontW(font.Height, 0, 0, 0, font.Style.Bold ? FW_BOLD : FW_NORMAL, font.Style.Italic,
                                   font.Style.Underline, font.Style.StrikeOut, static_cast<DWORD>(font.Charset),
@@ -46,7 +46,7 @@ UniqueFont MakeFont(const FontSpec& font) {
 
 }  // namespace
 
-FormWindow::FormWindow(Platform& platform, const FormWindowSpec& params, IFormEvents& events)
+FormWindow::FormWindow(Platform& platform, const FormWindowParams& params, IFormEvents& events)
     : events_(events), style_(StyleFor(params)), exStyle_(ExStyleFor(params)) {
     TakeColor(params.Color);
     font_ = MakeFont(params.Font);
@@ -69,7 +69,7 @@ FormWindow::~FormWindow() {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
 }
 
-std::unique_ptr<INativeControl> FormWindow::CreateControl(const ControlSpec& params, IControlEvents& events) {
+std::unique_ptr<INativeControl> FormWindow::CreateControl(const ControlParams& params, IControlEvents& events) {
     auto control = std::make_unique<ControlWindow>(*this, params, events, nextId_++);
     controls_.push_back(control.get());
     return control;
@@ -97,7 +97,7 @@ void FormWindow::SetColor(TColor color) {
 
 void FormWindow::SetBorder(TBorderStyle style, TBorderIcons icons) {
     const Size client = ClientSize();
-    FormWindowSpec params;
+    FormWindowParams params;
     params.BorderStyle = style;
     params.BorderIcons = icons;
     params.OwnsTaskbarButton = (exStyle_ & WS_EX_APPWINDOW) != 0;
@@ -152,7 +152,7 @@ void FormWindow::SetClientSize(Size client) {
 
 int FormWindow::PixelsPerInch() const { return dpi_; }
 
-void FormWindow::SetFont(const FontSpec& font) {
+void FormWindow::SetFont(const FontParams& font) {
     UniqueFont replacement = MakeFont(font);
     for (ControlWindow* c : controls_) SendMessageW(c->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(replacement.get()), TRUE);
     font_ = std::move(replacement);  // the old font is deleted only now that nothing uses it
@@ -216,7 +216,7 @@ LRESULT CALLBACK FormWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
     auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
     try {
-        return self->Handle(message, wParam, lParam);
+        return self->OnMessage(message, wParam, lParam);
     } catch (...) {
         // Stopped here, at the window system's callback, and handed to the form.
         self->events_.NativeException(std::current_exception());
@@ -224,7 +224,7 @@ LRESULT CALLBACK FormWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
     }
 }
 
-LRESULT FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SIZE:
         if constexpr (kLeakOnPurpose == LeakOnPurpose::HeapBlockPerResize) LeakHeapBlock();
@@ -232,28 +232,9 @@ LRESULT FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         // A minimised window keeps the layout of its restored size.
         if (wParam != SIZE_MINIMIZED) events_.NativeResized({LOWORD(lParam), HIWORD(lParam)});
         return 0;
-    case WM_DPICHANGED: {
-        DensityChange change;
-        change.NewPpi = LOWORD(wParam);
-        change.State = IsIconic(hwnd_) ? TWindowState::wsMinimized
-                       : IsZoomed(hwnd_) ? TWindowState::wsMaximized
-                                         : TWindowState::wsNormal;
-        // The normal placement was laid out with the old density's frame.
-        change.RestoredClient = RestoredClientSize(dpi_);
-        dpi_ = change.NewPpi;
-        change.MaximizedClient = ClientSize();
-        if (change.State == TWindowState::wsNormal) {
-            // The system's proposal: the window goes to its place; its size is the core's call.
-            const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
-            const Size frame = FrameSize(WindowDpi(hwnd_));
-            change.Proposed = Size{suggested.right - suggested.left - frame.Width, suggested.bottom - suggested.top - frame.Height};
-            SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-        events_.NativeDensityChanged(change);
-        if constexpr (kLeakOnPurpose == LeakOnPurpose::WindowPerDensityChange)
-            static_cast<void>(CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 1, 1, hwnd_, nullptr, nullptr, nullptr));
+    case WM_DPICHANGED:
+        OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
-    }
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0) {
             events_.NativeActivated();
@@ -268,12 +249,7 @@ LRESULT FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         events_.NativeCloseRequested();
         return 0;
     case WM_COMMAND:
-        // What the controls tell their parent: focus and clicks (no subclassing needed).
-        if (ControlWindow* control = lParam ? ControlWindow::FromHandle(reinterpret_cast<HWND>(lParam)) : nullptr) {
-            const WORD code = HIWORD(wParam);
-            if (control->IsButton() ? code == BN_SETFOCUS : code == EN_SETFOCUS) control->Focused();
-            if (control->IsButton() && code == BN_CLICKED) control->Clicked();
-        }
+        OnCommand(HIWORD(wParam), reinterpret_cast<HWND>(lParam));
         return 0;
     case WM_ERASEBKGND: {
         RECT r{};
@@ -285,6 +261,35 @@ LRESULT FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     }
     return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+void FormWindow::OnDpiChanged(int newDpi, const RECT& suggested) {
+    DensityChange change;
+    change.NewPpi = newDpi;
+    change.State = IsIconic(hwnd_) ? TWindowState::wsMinimized
+                   : IsZoomed(hwnd_) ? TWindowState::wsMaximized
+                                     : TWindowState::wsNormal;
+    // The normal placement was laid out with the old density's frame.
+    change.RestoredClient = RestoredClientSize(dpi_);
+    dpi_ = newDpi;
+    change.MaximizedClient = ClientSize();
+    if (change.State == TWindowState::wsNormal) {
+        // The system's proposal: the window goes to its place; its size is the core's call.
+        const Size frame = FrameSize(WindowDpi(hwnd_));
+        change.Proposed = Size{suggested.right - suggested.left - frame.Width, suggested.bottom - suggested.top - frame.Height};
+        SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    events_.NativeDensityChanged(change);
+    if constexpr (kLeakOnPurpose == LeakOnPurpose::WindowPerDensityChange)
+        static_cast<void>(CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 1, 1, hwnd_, nullptr, nullptr, nullptr));
+}
+
+// What the controls tell their parent: focus and clicks (no subclassing needed).
+void FormWindow::OnCommand(WORD code, HWND from) {
+    ControlWindow* control = from ? ControlWindow::FromHandle(from) : nullptr;
+    if (!control) return;
+    if (control->IsButton() ? code == BN_SETFOCUS : code == EN_SETFOCUS) control->Focused();
+    if (control->IsButton() && code == BN_CLICKED) control->Clicked();
 }
 
 }  // namespace ui::win32

@@ -35,7 +35,7 @@ const wchar_t* Platform::FormClass(const std::string& className) {
     return it->c_str();
 }
 
-std::unique_ptr<INativeForm> Platform::CreateFormWindow(const FormWindowSpec& params, IFormEvents& events) {
+std::unique_ptr<INativeForm> Platform::CreateFormWindow(const FormWindowParams& params, IFormEvents& events) {
     return std::make_unique<FormWindow>(*this, params, events);
 }
 

@@ -1,11 +1,20 @@
+#include "FormStreamWriter.h"
+
 #include <limits>
 
-#include "FormStream.h"
 #include "Utf.h"
 
-namespace ui {
+namespace formc {
 
 namespace {
+
+using ui::EReadError;
+using ui::FormObject;
+using ui::TIdent;
+using ui::TSetValue;
+using ui::TValue;
+using ui::TValueList;
+using ui::ValueKind;
 
 class StreamWriter {
 public:
@@ -74,7 +83,7 @@ private:
             Raw(s);
             return;
         }
-        auto wide = Utf8ToUtf16(s);
+        auto wide = ui::Utf8ToUtf16(s);
         if (!wide) throw EReadError("string is not valid UTF-8");
         Kind(ValueKind::WString);
         LittleEndian(wide->size(), 4);
@@ -109,4 +118,4 @@ private:
 
 std::vector<std::byte> WriteFormStream(const FormObject& root) { return StreamWriter().Finish(root); }
 
-}  // namespace ui
+}  // namespace formc
