@@ -74,9 +74,7 @@ TEST_F(MainForm, StartsWithTheDesignLayoutAndProperties) {
     EXPECT_EQ(window().Controls[1]->Params.Name, "Button1");
     EXPECT_EQ(window().Controls[2]->Params.Name, "Edit1");
     const ControlParams& memo = window().Find("Memo1")->Params;
-    EXPECT_EQ(std::get<MemoParams>(memo.Kind), (MemoParams{.ReadOnly = false, .HideSelection = true, .WordWrap = true,
-                                                           .WantReturns = true, .WantTabs = false,
-                                                           .ScrollBars = TScrollStyle::ssNone}));
+    EXPECT_EQ(std::get<MemoParams>(memo.Kind), (MemoParams{.ReadOnly = false, .HideSelection = true, .WordWrap = true}));
     EXPECT_TRUE(memo.TabStop);
     const ControlParams& edit = window().Find("Edit1")->Params;
     EXPECT_EQ(std::get<EditParams>(edit.Kind), (EditParams{.ReadOnly = false, .HideSelection = true}));

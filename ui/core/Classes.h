@@ -61,8 +61,6 @@ public:
         return ref;
     }
     void Adopt(std::unique_ptr<TComponent> component);
-    std::size_t ComponentCount() const { return components_.size(); }
-    TComponent& Component(std::size_t index) const { return *components_.at(index); }
 
     bool Loading() const { return loading_; }
     bool Destroying() const { return destroying_; }

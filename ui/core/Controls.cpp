@@ -147,8 +147,6 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 }
 }  // namespace
 
-std::string TMemo::Text() const { return Native() ? Native()->Text() : JoinLines(lines_); }
-
 std::vector<std::string> TMemo::Lines() const {
     if (!Native()) return lines_;
     std::vector<std::string> lines;
@@ -171,7 +169,7 @@ void TMemo::SetLines(std::vector<std::string> lines) {
 ControlParams TMemo::MakeParams() const {
     ControlParams params = TControl::MakeParams();
     params.Text = JoinLines(lines_);
-    params.Kind = MemoParams{readOnly_, hideSelection_, wordWrap_, wantReturns_, wantTabs_, scrollBars_};
+    params.Kind = MemoParams{readOnly_, hideSelection_, wordWrap_};
     return params;
 }
 
@@ -187,8 +185,6 @@ const TClassInfo& TEdit::StaticClassInfo() {
     }();
     return info;
 }
-
-std::string TEdit::Text() const { return Native() ? Native()->Text() : text_; }
 
 void TEdit::SetText(std::string text) {
     text_ = std::move(text);

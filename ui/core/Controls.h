@@ -52,7 +52,6 @@ public:
     bool TabStop() const { return tabStop_; }
     void SetTabStop(bool v) { Change(tabStop_, v); }
 
-    bool HandleAllocated() const { return native_ != nullptr; }
     INativeControl* Native() const { return native_.get(); }
     void SetFocus();
 
@@ -121,20 +120,10 @@ public:
     // The memo's lines; the native text is read back when the window exists.
     std::vector<std::string> Lines() const;
     void SetLines(std::vector<std::string> lines);
-    std::string Text() const;
 
-    bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool v) { Change(wordWrap_, v); }
-    bool WantReturns() const { return wantReturns_; }
-    void SetWantReturns(bool v) { Change(wantReturns_, v); }
-    bool WantTabs() const { return wantTabs_; }
-    void SetWantTabs(bool v) { Change(wantTabs_, v); }
-    bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool v) { Change(readOnly_, v); }
-    bool HideSelection() const { return hideSelection_; }
     void SetHideSelection(bool v) { Change(hideSelection_, v); }
-    TScrollStyle ScrollBars() const { return scrollBars_; }
-    void SetScrollBars(TScrollStyle v) { Change(scrollBars_, v); }
 
 protected:
     ControlParams MakeParams() const override;
@@ -142,11 +131,8 @@ protected:
 private:
     std::vector<std::string> lines_;
     bool wordWrap_ = true;
-    bool wantReturns_ = true;
-    bool wantTabs_ = false;
     bool readOnly_ = false;
     bool hideSelection_ = true;
-    TScrollStyle scrollBars_ = TScrollStyle::ssNone;
 };
 
 class TEdit : public TControl {
@@ -155,16 +141,12 @@ public:
     static const TClassInfo& StaticClassInfo();
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
-    std::string Text() const;
     void SetText(std::string text);
-    bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool v) { autoSize_ = v; }
     bool AutoSelect() const { return autoSelect_; }
     void SetAutoSelect(bool v) { autoSelect_ = v; }
     void AdjustToFont(std::int32_t textHeight, int ppi) override;
-    bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool v) { Change(readOnly_, v); }
-    bool HideSelection() const { return hideSelection_; }
     void SetHideSelection(bool v) { Change(hideSelection_, v); }
 
 protected:

@@ -154,11 +154,6 @@ void TForm::SetBorderStyle(TBorderStyle style) {
     if (native_) native_->SetBorder(borderStyle_, borderIcons_);
 }
 
-void TForm::SetBorderIcons(TBorderIcons icons) {
-    borderIcons_ = icons;
-    if (native_) native_->SetBorder(borderStyle_, borderIcons_);
-}
-
 void TForm::SetClientSize(Size size) {
     client_ = size;
     if (native_) native_->SetClientSize(geometry::Shown(size));

@@ -27,10 +27,7 @@ public:
     // to the monitor's density, then fires OnCreate. Runs once the constructor is done.
     virtual void AfterConstruction();
 
-    const std::string& Caption() const { return caption_; }
     void SetCaption(std::string caption);
-    std::int32_t ClientWidth() const { return client_.Width; }
-    std::int32_t ClientHeight() const { return client_.Height; }
     Size ClientSize() const { return client_; }
     void SetClientWidth(std::int32_t v) { SetClientSize({v, client_.Height}); }
     void SetClientHeight(std::int32_t v) { SetClientSize({client_.Width, v}); }
@@ -46,19 +43,14 @@ public:
     // Moves the focus to the next (or previous) control in tab order that is a tab stop.
     void SelectNext(bool forward);
 
-    TColor Color() const { return color_; }
     void SetColor(TColor color);
-    TBorderStyle BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(TBorderStyle style);
-    const TBorderIcons& BorderIcons() const { return borderIcons_; }
-    void SetBorderIcons(TBorderIcons icons);
 
     // Whether the form scales itself to the density of the monitor its window opens on.
     bool Scaled = true;
 
     TNotifyEvent OnCreate;
 
-    bool HandleAllocated() const { return native_ != nullptr; }
     INativeForm* Native() const { return native_.get(); }
     void Show(TShowState state);
     void Close();
@@ -143,7 +135,6 @@ public:
     // Shows the main form and dispatches messages until it is closed.
     void Run();
     void Terminate();
-    bool Terminated() const { return terminated_; }
 
     void ShowException(const Exception& e);
     // Reports whatever escaped an event handler; never throws.

@@ -19,7 +19,6 @@ namespace ui {
 
 enum class TBorderStyle : std::uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum class TWindowState : std::uint8_t { wsNormal, wsMinimized, wsMaximized };
-enum class TScrollStyle : std::uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 struct TBorderIcons {
     bool SystemMenu = true;
@@ -58,14 +57,12 @@ struct FormWindowParams {
 };
 
 // What each kind of control takes beyond what every control takes. Text boxes have a single
-// border and no length limit, buttons are plain push buttons: nothing to choose there.
+// border and no length limit; a memo takes Enter as a new line, never takes Tab (which moves
+// the focus on) and has no scroll bars; buttons are plain push buttons.
 struct MemoParams {
     bool ReadOnly = false;
     bool HideSelection = true;
     bool WordWrap = true;
-    bool WantReturns = true;
-    bool WantTabs = false;
-    TScrollStyle ScrollBars = TScrollStyle::ssNone;
     friend bool operator==(const MemoParams&, const MemoParams&) = default;
 };
 struct EditParams {

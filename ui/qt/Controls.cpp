@@ -1,6 +1,5 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QScrollBar>
 #include <QStyle>
@@ -85,6 +84,11 @@ class Memo final : public Reporting<QPlainTextEdit> {
 public:
     Memo(const ControlParams& params, IControlEvents& events, QWidget* parent) : Reporting(params, events, parent) {
         setPlainText(QString::fromStdString(params.Text));
+        // No scroll bars, as a memo has none; Qt would show them as needed.
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Tab moves the focus on through the form instead of being typed.
+        setTabChangesFocus(true);
         Update(params);
     }
 
@@ -95,31 +99,10 @@ public:
     void Update(const ControlParams& params) override {
         Reporting::Update(params);
         const MemoParams& memo = std::get<MemoParams>(params.Kind);
-        wantReturns_ = memo.WantReturns;
         setLineWrapMode(memo.WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-        const bool vertical = memo.ScrollBars == TScrollStyle::ssVertical || memo.ScrollBars == TScrollStyle::ssBoth;
-        const bool horizontal = memo.ScrollBars == TScrollStyle::ssHorizontal || memo.ScrollBars == TScrollStyle::ssBoth;
-        setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-        setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-        // Without WantTabs, Tab moves the focus on through the form instead of being typed.
-        setTabChangesFocus(!memo.WantTabs);
         setReadOnly(memo.ReadOnly);
         HideSelectionWithoutFocus(*this, memo.HideSelection);
     }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        // Without WantReturns, Enter belongs to the form (its default button), as on Windows.
-        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-        if (enter && !wantReturns_ && !(event->modifiers() & Qt::ControlModifier)) {
-            event->ignore();
-            return;
-        }
-        QPlainTextEdit::keyPressEvent(event);
-    }
-
-private:
-    bool wantReturns_ = true;
 };
 
 class Edit final : public Reporting<QLineEdit> {

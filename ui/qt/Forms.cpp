@@ -103,8 +103,7 @@ void FormWidget::closeEvent(QCloseEvent* event) {
 }
 
 bool FormWidget::focusNextPrevChild(bool next) {
-    // Tab order is the core's: Qt's focus chain is never walked. Controls that take Tab
-    // themselves (a memo with WantTabs) do not get here.
+    // Tab order is the core's: Qt's focus chain is never walked.
     if (!events_) return QWidget::focusNextPrevChild(next);
     Guarded(*events_, [&] { events_->NativeTabPressed(!next); });
     return true;

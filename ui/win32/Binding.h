@@ -31,8 +31,6 @@ public:
 
     HWND Handle() const { return window_.get(); }
     FormWindow& Form() const { return form_; }
-    // Whether Tab is typed into the control rather than moving the focus on.
-    bool TakesTab() const { return wantTabs_; }
     bool IsButton() const { return button_; }
     // Notifications the control sends its parent window.
     void Clicked();
@@ -49,7 +47,6 @@ private:
     IControlEvents& events_;
     const bool button_;
     // A memo's; false for other kinds.
-    bool wantTabs_ = false;
     bool wordWrap_ = false;
     UniqueWindow window_;
 };

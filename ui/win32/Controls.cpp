@@ -19,12 +19,9 @@ DWORD TextBoxStyle(bool readOnly, bool hideSelection) {
 }
 
 DWORD KindStyle(const MemoParams& memo) {
-    DWORD style = ES_MULTILINE | ES_AUTOVSCROLL | ES_LEFT | TextBoxStyle(memo.ReadOnly, memo.HideSelection);
-    if (!memo.WordWrap) style |= ES_AUTOHSCROLL;
-    if (memo.WantReturns) style |= ES_WANTRETURN;
-    if (memo.ScrollBars == TScrollStyle::ssVertical || memo.ScrollBars == TScrollStyle::ssBoth) style |= WS_VSCROLL;
-    if (memo.ScrollBars == TScrollStyle::ssHorizontal || memo.ScrollBars == TScrollStyle::ssBoth) style |= WS_HSCROLL;
-    return style;
+    // ES_WANTRETURN: Enter starts a new line rather than going to the form.
+    const DWORD style = ES_MULTILINE | ES_AUTOVSCROLL | ES_LEFT | ES_WANTRETURN | TextBoxStyle(memo.ReadOnly, memo.HideSelection);
+    return memo.WordWrap ? style : style | ES_AUTOHSCROLL;
 }
 
 DWORD KindStyle(const EditParams& edit) { return ES_AUTOHSCROLL | ES_LEFT | TextBoxStyle(edit.ReadOnly, edit.HideSelection); }
@@ -45,10 +42,7 @@ const MemoParams* AsMemo(const ControlParams& params) { return std::get_if<MemoP
 
 ControlWindow::ControlWindow(FormWindow& form, const ControlParams& params, IControlEvents& events, int id)
     : form_(form), events_(events), button_(MakesButton(params)) {
-    if (const MemoParams* memo = AsMemo(params)) {
-        wantTabs_ = memo->WantTabs;
-        wordWrap_ = memo->WordWrap;
-    }
+    if (const MemoParams* memo = AsMemo(params)) wordWrap_ = memo->WordWrap;
     window_ = Make(params, id);
 }
 
@@ -70,13 +64,10 @@ UniqueWindow ControlWindow::Make(const ControlParams& params, int id) {
 }
 
 void ControlWindow::Update(const ControlParams& params) {
-    if (const MemoParams* memo = AsMemo(params)) {
-        wantTabs_ = memo->WantTabs;
-        if (memo->WordWrap != wordWrap_) {
-            wordWrap_ = memo->WordWrap;
-            Remake(params);
-            return;
-        }
+    if (const MemoParams* memo = AsMemo(params); memo && memo->WordWrap != wordWrap_) {
+        wordWrap_ = memo->WordWrap;
+        Remake(params);
+        return;
     }
     HWND hwnd = window_.get();
     const DWORD wanted = StyleFor(params);
@@ -84,11 +75,9 @@ void ControlWindow::Update(const ControlParams& params) {
         SendMessageW(hwnd, BM_SETSTYLE, wanted & 0xFFFF, TRUE);
     } else {
         SendMessageW(hwnd, EM_SETREADONLY, (wanted & ES_READONLY) != 0, 0);
-        ShowScrollBar(hwnd, SB_VERT, (wanted & WS_VSCROLL) != 0);
-        ShowScrollBar(hwnd, SB_HORZ, (wanted & WS_HSCROLL) != 0);
     }
     // The style bits the control reads as it goes.
-    const DWORD live = WS_TABSTOP | (button_ ? 0 : DWORD{ES_WANTRETURN | ES_NOHIDESEL});
+    const DWORD live = WS_TABSTOP | (button_ ? 0 : DWORD{ES_NOHIDESEL});
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
     SetWindowLongPtrW(hwnd, GWL_STYLE, static_cast<LONG_PTR>((style & ~live) | (wanted & live)));
 }

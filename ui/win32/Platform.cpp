@@ -78,13 +78,13 @@ TShowState Platform::LauncherShowState() {
 }
 
 namespace {
-// Tab and Shift+Tab move the focus between the controls of a form, unless the control
-// takes tabs itself. Handled before dispatch, so no tab character is typed.
+// Tab and Shift+Tab move the focus between the controls of a form. Handled before dispatch, so
+// no tab character is typed.
 bool HandleTab(const MSG& msg) {
     if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB) return false;
     if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
     ControlWindow* control = ControlWindow::FromHandle(msg.hwnd);
-    if (!control || control->TakesTab()) return false;
+    if (!control) return false;
     control->Form().TabPressed(GetKeyState(VK_SHIFT) < 0);
     return true;
 }
