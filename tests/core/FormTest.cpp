@@ -137,6 +137,17 @@ TEST_F(MainForm, RelayoutIsOneBatchAndSkipsUnchangedSizes) {
     EXPECT_EQ(world().BoundsBatches, before + 1);
 }
 
+// A client size below zero, set from code, reaches the window as an empty one, and the form is
+// laid out for the size the window then has. The same holds for the size a density change asks for.
+TEST_F(MainForm, AClientSizeBelowZeroReachesTheWindowAsEmpty) {
+    Create();
+    Form1->SetClientSize({-40, 100});
+    EXPECT_EQ(window().Client, (Size{0, 100}));
+    EXPECT_EQ(Current(), Expected({0, 100}));
+    window().MoveToDensity(192, Size{-10, -10});
+    EXPECT_EQ(window().Restored, (Size{0, 0}));
+}
+
 TEST_F(MainForm, CreatedAtDoubleDensityEverythingIsDoubled) {
     Create(192);
     EXPECT_EQ(Form1->ClientSize(), (Size{1108, 612}));
@@ -385,6 +396,9 @@ TEST(FormStreaming, UnknownNamesAndBadValuesNameTheComponentAndProperty) {
         {"negative size", TestForm({{"ClientHeight", {std::int64_t{-1}}}}), "Error reading TestForm.ClientHeight: must not be negative"},
         {"unknown colour", TestForm({{"Color", {TIdent{"clPuce"}}}}), "Error reading TestForm.Color: unknown colour clPuce"},
         {"zero density", TestForm({{"PixelsPerInch", {std::int64_t{0}}}}), "Error reading TestForm.PixelsPerInch: must be positive"},
+        {"a dropped property of the wrong kind", TestForm({{"Left", {std::string("0")}}}), "Error reading TestForm.Left: expected an integer, found a string"},
+        {"a dropped colour that does not exist", TestForm({{"Font.Color", {TIdent{"clPuce"}}}}), "Error reading TestForm.Font.Color: unknown colour clPuce"},
+        {"OnCreate from inside the constructor", TestForm({{"OldCreateOrder", {true}}}), "Error reading TestForm.OldCreateOrder: only False is supported"},
         {"another root class", FormObject{"TForm1", "Form1", {}, {}}, "Error reading Form1: the stream describes a TForm1, not a TTestForm"},
         {"nested children", TestForm({}, {{"TButton", "Button1", {}, {{"TMemo", "Memo1", {}, {}}}}}), "Error reading Memo1: Button1 cannot hold child controls"},
         {"a field left empty", TestForm({}, {{"TButton", "Button1", {}, {}}}), "The form description of TestForm has no Memo1"},
