@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "shared/Expectations.h"
 #include "support/Printing.h"
 #include "ui/core/Geometry.h"
 
@@ -17,55 +18,53 @@ TEST(MulDiv, RoundsToNearestWithHalvesAwayFromZero) {
         EXPECT_EQ(MulDiv(c.value, c.num, c.den), c.expected) << c.value << "*" << c.num << "/" << c.den;
 }
 
+Rect RectOf(const expectations::Box& b) { return {b.Left, b.Top, b.Width, b.Height}; }
+Size SizeOf(const expectations::ClientSize& c) { return {c.Width, c.Height}; }
+
 TEST(ScaleBounds, ScalesEdgesNotSizes) {
     // Width follows the rounded edges: 279..472 at 1.5x is 419..708, not 279*1.5 + 193*1.5.
     EXPECT_EQ(ScaleBounds({279, 4, 193, 21}, 144, 96), (Rect{419, 6, 289, 32}));
-    EXPECT_EQ(ScaleBounds({8, 35, 538, 263}, 192, 96), (Rect{16, 70, 1076, 526}));
-    EXPECT_EQ(ScaleBounds({471, 4, 75, 25}, 192, 96), (Rect{942, 8, 150, 50}));
+    // The design at every common density, as the shared oracle has it (the edit's height is its
+    // font's, not a scaled one).
+    for (int ppi : expectations::CommonPpis) {
+        const expectations::FormLayout at = expectations::DesignLayoutAt(ppi);
+        EXPECT_EQ(ScaleBounds(RectOf(expectations::DesignLayout.Memo), ppi, 96), RectOf(at.Memo)) << ppi;
+        EXPECT_EQ(ScaleBounds(RectOf(expectations::DesignLayout.Button), ppi, 96), RectOf(at.Button)) << ppi;
+        const Rect edit = ScaleBounds(RectOf(expectations::DesignLayout.Edit), ppi, 96);
+        EXPECT_EQ((Rect{edit.Left, edit.Top, edit.Width, at.Edit.Height}), RectOf(at.Edit)) << ppi;
+    }
 }
 
-TEST(EditAutoHeight, AddsScaledBorderToTextHeight) {
-    EXPECT_EQ(EditAutoHeight(13, 96), 21);
-    EXPECT_EQ(EditAutoHeight(27, 192), 43);
-    EXPECT_EQ(EditAutoHeight(20, 144), 32);
+TEST(EditAutoHeight, IsALineOfTheFontAndAScaledMarginAboveAndBelow) {
+    for (int ppi : expectations::CommonPpis)
+        EXPECT_EQ(EditAutoHeight(expectations::TahomaLineHeight(ppi), ppi), expectations::EditHeight(ppi)) << ppi;
 }
 
-// The main form's three anchorings against a client of W x H, captured at 554 x 306.
-struct AnchorRow {
-    Size Client;
-    Rect Memo, Edit, Button;
-};
-
-// A row reads as its client size wherever GoogleTest names the parameter.
-void PrintTo(const AnchorRow& row, std::ostream* out) { *out << "client " << row.Client.Width << "x" << row.Client.Height; }
-
-class AnchoredLayout : public ::testing::TestWithParam<AnchorRow> {};
+// The main form's three anchorings, captured at the design client size, against any client.
+class AnchoredLayout : public ::testing::TestWithParam<expectations::ClientSize> {};
 
 TEST_P(AnchoredLayout, FollowsTheClientSizeFromTheCaptureAlone) {
-    const Size reference{554, 306};
-    const AnchorCapture memo = CaptureAnchors({akLeft, akTop, akRight, akBottom}, {8, 35, 538, 263}, reference);
-    const AnchorCapture edit = CaptureAnchors({akTop, akRight}, {279, 4, 193, 21}, reference);
-    const AnchorCapture button = CaptureAnchors({akTop, akRight}, {471, 4, 75, 25}, reference);
-    const AnchorRow& row = GetParam();
+    const Size reference = SizeOf(expectations::DesignClient);
+    const expectations::FormLayout& design = expectations::DesignLayout;
+    const AnchorCapture memo = CaptureAnchors({akLeft, akTop, akRight, akBottom}, RectOf(design.Memo), reference);
+    const AnchorCapture edit = CaptureAnchors({akTop, akRight}, RectOf(design.Edit), reference);
+    const AnchorCapture button = CaptureAnchors({akTop, akRight}, RectOf(design.Button), reference);
+    const expectations::FormLayout expected = expectations::AnchoredLayout(GetParam(), 96);
+    const Size client = SizeOf(GetParam());
     // Start from an unrelated layout: the result must not depend on it.
-    EXPECT_EQ(AnchoredBounds({8, 35, 1, 1}, memo, row.Client), row.Memo);
-    EXPECT_EQ(AnchoredBounds({-5, 4, 193, 21}, edit, row.Client), row.Edit);
-    EXPECT_EQ(AnchoredBounds({900, 4, 75, 25}, button, row.Client), row.Button);
+    EXPECT_EQ(AnchoredBounds({8, 35, 1, 1}, memo, client), RectOf(expected.Memo));
+    EXPECT_EQ(AnchoredBounds({-5, 4, 193, 21}, edit, client), RectOf(expected.Edit));
+    EXPECT_EQ(AnchoredBounds({900, 4, 75, 25}, button, client), RectOf(expected.Button));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DesignDensity, AnchoredLayout,
-    ::testing::Values(
-        AnchorRow{{554, 306}, {8, 35, 538, 263}, {279, 4, 193, 21}, {471, 4, 75, 25}},
-        AnchorRow{{754, 406}, {8, 35, 738, 363}, {479, 4, 193, 21}, {671, 4, 75, 25}},
-        AnchorRow{{300, 200}, {8, 35, 284, 157}, {25, 4, 193, 21}, {217, 4, 75, 25}},
-        AnchorRow{{100, 60}, {8, 35, 84, 17}, {-175, 4, 193, 21}, {17, 4, 75, 25}},
-        AnchorRow{{16, 43}, {8, 35, 0, 0}, {-259, 4, 193, 21}, {-67, 4, 75, 25}},
-        AnchorRow{{0, 0}, {8, 35, -16, -43}, {-275, 4, 193, 21}, {-83, 4, 75, 25}},
-        AnchorRow{{1920, 1017}, {8, 35, 1904, 974}, {1645, 4, 193, 21}, {1837, 4, 75, 25}}),
-    [](const ::testing::TestParamInfo<AnchorRow>& row) {
-        return "Client" + std::to_string(row.param.Client.Width) + "x" + std::to_string(row.param.Client.Height);
-    });
+INSTANTIATE_TEST_SUITE_P(DesignDensity, AnchoredLayout,
+                         ::testing::Values(expectations::ClientSize{554, 306}, expectations::ClientSize{754, 406},
+                                           expectations::ClientSize{300, 200}, expectations::ClientSize{100, 60},
+                                           expectations::ClientSize{16, 43}, expectations::ClientSize{0, 0},
+                                           expectations::ClientSize{1920, 1017}),
+                         [](const ::testing::TestParamInfo<expectations::ClientSize>& row) {
+                             return "Client" + std::to_string(row.param.Width) + "x" + std::to_string(row.param.Height);
+                         });
 
 TEST(AnchoredBounds, EmptyReferenceOrNearSideOnlyMovesNothing) {
     const Rect r{10, 20, 30, 40};

@@ -328,8 +328,18 @@ protected:
     void TearDown() override {
         if (program && program->Running()) {
             compositor.Command("[pid=" + std::to_string(program->Pid()) + "] kill");
-            EXPECT_EQ(program->WaitForExit(), 0);
+            const auto status = program->WaitForExit();
+            EXPECT_EQ(status, 0) << "the program did not end when the compositor closed its window; its output:\n"
+                                 << ReadFile(log) << "\nwhere its threads were:\n" << Backtrace(program->Pid());
         }
+    }
+
+    // Where a process's threads are, from the debugger, if the machine has one.
+    std::string Backtrace(pid_t pid) {
+        const fs::path out = compositor.ClientLog().parent_path() / "backtrace.txt";
+        Process gdb({"gdb", "-batch", "-p", std::to_string(pid), "-ex", "thread apply all bt"}, {}, out);
+        if (!gdb.WaitForExit()) gdb.Stop();
+        return ReadFile(out);
     }
 
     std::string Criteria() const { return "[pid=" + std::to_string(program->Pid()) + "] "; }
