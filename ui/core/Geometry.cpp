@@ -39,23 +39,24 @@ AnchorCapture CaptureAnchors(TAnchors anchors, const Rect& bounds, const Size& c
     return c;
 }
 
+namespace {
+// One axis of AnchoredBounds: anchored to the far side, the control keeps its distance from
+// the far edge, by stretching when it is anchored to the near side too, by moving otherwise.
+void AnchorAxis(bool nearSide, bool farSide, std::int32_t reference, std::int32_t kept, std::int32_t client,
+                std::int32_t& position, std::int32_t& extent) {
+    if (!farSide) return;
+    const std::int32_t distance = reference - kept;
+    (nearSide ? extent : position) = client - distance;
+}
+}  // namespace
+
 Rect AnchoredBounds(const Rect& current, const AnchorCapture& c, const Size& client) {
     Rect r = current;
     if (c.Reference.Width == 0 || c.Reference.Height == 0) return r;
-    if (c.Anchors.Contains(akRight)) {
-        const std::int32_t distance = c.Reference.Width - c.Horizontal;
-        if (c.Anchors.Contains(akLeft))
-            r.Width = client.Width - distance;
-        else
-            r.Left = client.Width - distance;
-    }
-    if (c.Anchors.Contains(akBottom)) {
-        const std::int32_t distance = c.Reference.Height - c.Vertical;
-        if (c.Anchors.Contains(akTop))
-            r.Height = client.Height - distance;
-        else
-            r.Top = client.Height - distance;
-    }
+    AnchorAxis(c.Anchors.Contains(akLeft), c.Anchors.Contains(akRight), c.Reference.Width, c.Horizontal, client.Width, r.Left,
+               r.Width);
+    AnchorAxis(c.Anchors.Contains(akTop), c.Anchors.Contains(akBottom), c.Reference.Height, c.Vertical, client.Height, r.Top,
+               r.Height);
     return r;
 }
 
