@@ -4,10 +4,15 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
-#include <iterator>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "Binding.h"
 #include "ui/core/Exception.h"
@@ -45,6 +50,36 @@ QIcon ApplicationIcon() {
 }
 
 QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// Ends the process if what it guards has not finished within `limit`: for a teardown that
+// can hang in a library, when nothing is left to do but end.
+class Watchdog {
+public:
+    explicit Watchdog(std::chrono::seconds limit)
+        : thread_([this, limit] {
+              std::unique_lock lock(mutex_);
+              if (!finished_.wait_for(lock, limit, [this] { return done_; })) {
+                  std::fflush(nullptr);
+                  std::_Exit(0);  // the program's exit code on every path
+              }
+          }) {}
+    ~Watchdog() {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        finished_.notify_one();
+        thread_.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    bool done_ = false;
+    std::thread thread_;  // last: it starts once the rest is there
+};
 
 }  // namespace
 
@@ -119,7 +154,14 @@ Platform::Platform() {
     QAccessible::installFactory(&AccessibleForm);
 }
 
-Platform::~Platform() = default;
+Platform::~Platform() {
+    // Qt 6.4's Wayland plugin can deadlock stopping its event thread: the thread waits in
+    // wl_display_read_events for a read the GUI thread had prepared, and the GUI thread waits
+    // for the thread. The forms are gone by now and the program has nothing left to do, so a
+    // closed program must not stay behind for that.
+    const Watchdog watchdog(std::chrono::seconds(5));
+    app_.reset();
+}
 
 std::unique_ptr<INativeForm> Platform::CreateFormWindow(const FormWindowParams& params, IFormEvents& events) {
     if (!app_) throw Exception("Cannot open the display: DISPLAY is not set");
