@@ -6,21 +6,6 @@
 
 namespace resources {
 
-std::wstring Widen(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-    return wide;
-}
-
-std::wstring WinePath(std::string_view hostPath) {
-    // Wine maps the build machine's root to drive Z:.
-    std::wstring path = L"Z:" + Widen(hostPath);
-    std::ranges::replace(path, L'/', L'\\');
-    return path;
-}
-
 // ---- ResourceName ----
 
 const wchar_t* ResourceName::Get() const {

@@ -14,13 +14,14 @@
 #include <variant>
 #include <vector>
 
+#include "shared/WinePath.h"
+
 namespace resources {
 
-inline constexpr WORD kUsEnglish = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+using winepath::WinePath;
+using winepath::Widen;
 
-// A path as the build machine names it ("/work/x/A.exe"), as Wine's programs name it.
-std::wstring WinePath(std::string_view hostPath);
-std::wstring Widen(std::string_view utf8);
+inline constexpr WORD kUsEnglish = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
 
 // A resource's name: a number or a string, as the resource directory keeps it.
 class ResourceName {
