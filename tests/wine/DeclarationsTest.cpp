@@ -240,11 +240,8 @@ constexpr char kWindowsSettings2005[] = "http://schemas.microsoft.com/SMI/2005/W
 
 TEST_F(Declarations, CarriesExactlyOneManifestAsIdOneInUsEnglish) {
     // A second one (the toolchain's default, say) would leave it to the loader which applies.
-    std::vector<std::pair<ResourceName, WORD>> manifests;
-    for (const ResourceName& name : Program().Names(RT_MANIFEST))
-        for (WORD language : Program().Languages(RT_MANIFEST, name)) manifests.emplace_back(name, language);
     const std::vector<std::pair<ResourceName, WORD>> expected{{ResourceName(1), kUsEnglish}};
-    EXPECT_EQ(manifests, expected);
+    EXPECT_EQ(Program().NamesAndLanguages(RT_MANIFEST), expected);
 }
 
 class Manifest : public Declarations {
@@ -376,11 +373,8 @@ std::vector<WORD> ProjectVersion() {
 }
 
 TEST_F(Declarations, CarriesOneVersionRecordAsIdOneInUsEnglish) {
-    std::vector<std::pair<ResourceName, WORD>> records;
-    for (const ResourceName& name : Program().Names(RT_VERSION))
-        for (WORD language : Program().Languages(RT_VERSION, name)) records.emplace_back(name, language);
     const std::vector<std::pair<ResourceName, WORD>> expected{{ResourceName(1), kUsEnglish}};
-    EXPECT_EQ(records, expected);
+    EXPECT_EQ(Program().NamesAndLanguages(RT_VERSION), expected);
 }
 
 class Version : public Declarations {
@@ -483,11 +477,8 @@ TEST_F(Version, RecordHoldsOnlyTheTwoVersionStrings) {
 // ---- the icon ----
 
 TEST_F(Declarations, CarriesOneIconGroupNamedMainIconInUsEnglish) {
-    std::vector<std::pair<ResourceName, WORD>> groups;
-    for (const ResourceName& name : Program().Names(RT_GROUP_ICON))
-        for (WORD language : Program().Languages(RT_GROUP_ICON, name)) groups.emplace_back(name, language);
     const std::vector<std::pair<ResourceName, WORD>> expected{{ResourceName(L"MAINICON"), kUsEnglish}};
-    EXPECT_EQ(groups, expected);
+    EXPECT_EQ(Program().NamesAndLanguages(RT_GROUP_ICON), expected);
 }
 
 struct IconEntry {

@@ -67,6 +67,17 @@ std::vector<WORD> Module::Languages(const wchar_t* type, const ResourceName& nam
     return languages;
 }
 
+std::vector<std::pair<ResourceName, WORD>> Module::NamesAndLanguages(const wchar_t* type) const {
+    std::vector<std::pair<ResourceName, WORD>> found;
+    for (const ResourceName& name : Names(type))
+        for (WORD language : Languages(type, name)) found.emplace_back(name, language);
+    return found;
+}
+
+bool Module::Has(const wchar_t* type, const ResourceName& name) const {
+    return FindResourceW(module_, name.Get(), type) != nullptr;
+}
+
 std::optional<std::span<const std::byte>> Module::Data(const wchar_t* type, const ResourceName& name,
                                                        WORD language) const {
     const auto languages = Languages(type, name);
