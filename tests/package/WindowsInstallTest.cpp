@@ -20,8 +20,11 @@
 #include <vector>
 
 #include "Driver.h"
+#include "ResourceReading.h"
 
 using namespace driver;
+using resources::Module;
+using resources::ResourceName;
 namespace fs = std::filesystem;
 
 namespace {
@@ -199,20 +202,12 @@ std::optional<ShortcutTarget> ReadShortcut(const fs::path& link) {
 }
 
 // The icon group a shell shows for icon index 0 of a program: its first.
-std::optional<std::wstring> FirstIconGroup(const fs::path& exe) {
-    const HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+std::optional<ResourceName> FirstIconGroup(const fs::path& exe) {
+    const Module module = Module::OpenAsData(exe.wstring());
     if (!module) return std::nullopt;
-    std::optional<std::wstring> first;
-    EnumResourceNamesW(
-        module, MAKEINTRESOURCEW(14),  // RT_GROUP_ICON, which names itself in the narrow form
-        [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR found) -> BOOL {
-            auto& result = *reinterpret_cast<std::optional<std::wstring>*>(found);
-            result = IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<std::uintptr_t>(name)) : std::wstring(name);
-            return FALSE;
-        },
-        reinterpret_cast<LONG_PTR>(&first));
-    FreeLibrary(module);
-    return first;
+    const auto groups = module.Names(MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
+    if (groups.empty()) return std::nullopt;
+    return groups.front();
 }
 
 std::wstring Lower(std::wstring text) {
@@ -256,7 +251,7 @@ TEST_F(WindowsInstaller, SilentInstallPutsTheProgramTheShortcutAndTheUninstallEn
     EXPECT_EQ(Lower(shortcut->Path.wstring()), Lower((dir / L"AnchorForm.exe").wstring()));
     EXPECT_EQ(Lower(shortcut->IconFile.wstring()), Lower((dir / L"AnchorForm.exe").wstring()));
     EXPECT_EQ(shortcut->IconIndex, 0);
-    EXPECT_EQ(FirstIconGroup(dir / L"AnchorForm.exe"), L"MAINICON");
+    EXPECT_EQ(FirstIconGroup(dir / L"AnchorForm.exe"), ResourceName(L"MAINICON"));
 
     const Key entry(HKEY_LOCAL_MACHINE, kUninstallKey);
     ASSERT_TRUE(entry) << "no HKLM\\" << Narrow(kUninstallKey);

@@ -5,6 +5,9 @@
 
 #include <X11/Xutil.h>
 
+#include <ostream>
+#include <string>
+
 #include "Driver.h"
 
 using namespace xdriver;
@@ -54,51 +57,87 @@ TEST_F(DensityChange, DoubledAndBackKeepsTheClientAreaInInches) {
     ExpectSettled({300, 200}, 96);
 }
 
-TEST_F(DensityChange, NormalWindowAtANonDesignSize) {
-    Resize(At(96, expectations::BeforeMinimise), 96);
+// A window at a size of the shared table, in each state it can be in, while the density goes
+// to 144 pixels per inch; then restored, and resized back to the design size in inches.
+struct StateAtTheChange {
+    const char* Name;
+    ClientSize Before;  // at 96 pixels per inch
+    // Asks the window manager for the state and waits until the window is in it; then back.
+    void (*Enter)(Session& session, const RunningForm& app, ClientSize before);
+    bool (*InState)(Session& session, const RunningForm& app);  // still there after the change, if asked
+    void (*Leave)(Session& session, const RunningForm& app);
+    // Where the window is shown as the density changes, its new layout can be waited for; a
+    // minimised one shows nothing.
+    bool Shown;
+    bool KeepsItsClientArea;  // maximised: the screen's, whatever the density
+};
+void PrintTo(const StateAtTheChange& state, std::ostream* out) { *out << state.Name; }
+
+bool Maximised(Session& session, const RunningForm& app) {
+    return HasState(session.X(), app.Form(), "_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
+const StateAtTheChange kStatesAtTheChange[] = {
+    {"NormalWindowAtANonDesignSize", expectations::BeforeMinimise, [](Session&, const RunningForm&, ClientSize) {},
+     [](Session& session, const RunningForm& app) { return WmState(session.X(), app.Form()) == NormalState; },
+     [](Session&, const RunningForm&) {}, true, false},
+    {"MaximisedThenRestored", expectations::BeforeMaximise,
+     [](Session& session, const RunningForm& app, ClientSize before) {
+         RequestMaximised(session.X(), app.Form(), true);
+         ASSERT_TRUE(WaitUntil([&] { return Maximised(session, app); }));
+         ASSERT_TRUE(WaitUntil([&] { return app.Client().Width > before.Width && app.Client().Height > before.Height; }));
+     },
+     Maximised,
+     [](Session& session, const RunningForm& app) {
+         RequestMaximised(session.X(), app.Form(), false);
+         ASSERT_TRUE(WaitUntil([&] { return !Maximised(session, app); }));
+     },
+     true, true},
+    {"MinimisedThenRestored", expectations::BeforeMinimise,
+     [](Session& session, const RunningForm& app, ClientSize) {
+         RequestIconic(session.X(), app.Form());
+         ASSERT_TRUE(WaitUntil([&] { return WmState(session.X(), app.Form()) == IconicState; }));
+     },
+     nullptr,
+     [](Session& session, const RunningForm& app) {
+         RequestActive(session.X(), app.Form());
+         ASSERT_TRUE(WaitUntil([&] { return WmState(session.X(), app.Form()) == NormalState; }));
+     },
+     false, false},
+};
+
+class DensityChangeInAState : public DensityChange, public ::testing::WithParamInterface<StateAtTheChange> {};
+
+// The controls, their margins and the font follow at once, and after restoring; restored, the
+// window has kept its size in inches.
+TEST_P(DensityChangeInAState, LayoutFollows) {
+    const StateAtTheChange& state = GetParam();
+    const ClientSize before = At(96, state.Before);
+    Resize(before, 96);
+    ASSERT_NO_FATAL_FAILURE(state.Enter(session, app, before));
+    const ClientSize entered = app.Client();
+
     session.ChangeDensity(144);
-    ExpectSettled(At(144, expectations::BeforeMinimise), 144);
+    if (state.Shown) {
+        ExpectSettled(state.KeepsItsClientArea ? entered : At(144, state.Before), 144);
+        EXPECT_EQ(app.Layout().Memo.Bounds.Left, 12);
+    } else {
+        // Nothing to see of a minimised window; the program has had the change once a second
+        // client of the daemon would have.
+        ASSERT_TRUE(WaitUntil([&] { return app.Placed().Memo.Left == 12; })) << "the program did not take the density";
+    }
+    if (state.InState) {
+        EXPECT_TRUE(state.InState(session, app)) << "WM_STATE " << WmState(session.X(), app.Form());
+    }
+
+    ASSERT_NO_FATAL_FAILURE(state.Leave(session, app));
+    ExpectSettled(At(144, state.Before), 144);
     EXPECT_EQ(app.Layout().Memo.Bounds.Left, 12);
     ExpectDesignAfterResizeAt(144);
 }
 
-TEST_F(DensityChange, MaximisedThenRestored) {
-    Resize(At(96, expectations::BeforeMaximise), 96);
-    RequestMaximised(session.X(), app.Form(), true);
-    ASSERT_TRUE(WaitUntil([&] { return HasState(session.X(), app.Form(), "_NET_WM_STATE_MAXIMIZED_HORZ"); }));
-    const ClientSize restored = At(96, expectations::BeforeMaximise);
-    ASSERT_TRUE(WaitUntil([&] { return app.Client().Width > restored.Width && app.Client().Height > restored.Height; }));
-    const ClientSize maximised = app.Client();
-
-    session.ChangeDensity(144);
-    ExpectSettled(maximised, 144);
-    EXPECT_TRUE(HasState(session.X(), app.Form(), "_NET_WM_STATE_MAXIMIZED_HORZ"));
-
-    RequestMaximised(session.X(), app.Form(), false);
-    ASSERT_TRUE(WaitUntil([&] { return !HasState(session.X(), app.Form(), "_NET_WM_STATE_MAXIMIZED_HORZ"); }));
-    // The restored size kept its size in inches.
-    ExpectSettled(At(144, expectations::BeforeMaximise), 144);
-    ExpectDesignAfterResizeAt(144);
-}
-
-// Minimised while the density changes: restored, the window has its restored size in inches
-// and the new margins.
-TEST_F(DensityChange, MinimisedThenRestored) {
-    Resize(At(96, expectations::BeforeMinimise), 96);
-    RequestIconic(session.X(), app.Form());
-    ASSERT_TRUE(WaitUntil([&] { return WmState(session.X(), app.Form()) == IconicState; }));
-
-    session.ChangeDensity(144);
-    // Nothing to see of a minimised window; the program has had the change once a second
-    // client of the daemon would have.
-    ASSERT_TRUE(WaitUntil([&] { return app.Placed().Memo.Left == 12; })) << "the program did not take the density";
-
-    RequestActive(session.X(), app.Form());
-    ASSERT_TRUE(WaitUntil([&] { return WmState(session.X(), app.Form()) == NormalState; }));
-    ExpectSettled(At(144, expectations::BeforeMinimise), 144);
-    EXPECT_EQ(app.Layout().Memo.Bounds.Left, 12);
-    ExpectDesignAfterResizeAt(144);
-}
+INSTANTIATE_TEST_SUITE_P(States, DensityChangeInAState, ::testing::ValuesIn(kStatesAtTheChange),
+                         [](const ::testing::TestParamInfo<StateAtTheChange>& state) { return std::string(state.param.Name); });
 
 // 96, 150 %, 125 % and back: every step exact, and the end exactly the start.
 TEST_F(DensityChange, RoundTripEndsWhereItStarted) {

@@ -16,13 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 bool Alive(pid_t pid) {
     // A process that has ended but was not reaped (its parent is gone) counts as ended.
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");

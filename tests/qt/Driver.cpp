@@ -214,6 +214,13 @@ Box RootBounds(::Display* x, ::Window w) {
     return {rootX, rootY, local.Width, local.Height};
 }
 
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 void RequestMaximised(::Display* x, ::Window w, bool maximised) {
     SendToRoot(x, w, "_NET_WM_STATE", maximised ? 1 : 0, static_cast<long>(Intern(x, "_NET_WM_STATE_MAXIMIZED_VERT")),
                static_cast<long>(Intern(x, "_NET_WM_STATE_MAXIMIZED_HORZ")), 2);
@@ -338,10 +345,7 @@ void Session::Start(const std::string& screen, int ppi, bool settingsDaemon, boo
         Run({"xrandr", "--setmonitor", "LEFT", "1280/339x1000/265+0+0", "screen"});
         Run({"xrandr", "--setmonitor", "RIGHT", "1280/339x1000/265+1280+0", "none"});
         // The system's configuration with one change: new windows go where the pointer is.
-        std::ifstream system("/etc/xdg/openbox/rc.xml");
-        std::stringstream rc;
-        rc << system.rdbuf();
-        std::string text = rc.str();
+        std::string text = ReadFile("/etc/xdg/openbox/rc.xml");
         const std::string primary = "<monitor>Primary</monitor>";
         const auto at = text.find(primary);
         if (at == std::string::npos) throw std::runtime_error("openbox's rc.xml has no placement monitor");
@@ -519,12 +523,7 @@ void RunningForm::ResizeAndSettle(ClientSize size, const ShownLayout& expected) 
     WaitUntil([&] { return Client() == size && Layout() == expected; });
 }
 
-std::string RunningForm::Log() const {
-    std::ifstream in(log_);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string RunningForm::Log() const { return ReadFile(log_); }
 
 std::string RunningForm::FocusedControl() const {
     std::istringstream lines(Log());

@@ -133,6 +133,10 @@ void Click(::Display* x, ::Window w, int localX, int localY);
 // Pixels of a window, as packed 0xRRGGBB, row by row.
 std::vector<std::uint32_t> Pixels(::Display* x, ::Window w, int& width, int& height);
 
+// A file's whole content, as the programs of a session leave logs and answers; empty if it
+// cannot be read.
+std::string ReadFile(const std::filesystem::path& file);
+
 // ---- what a program holds ----
 
 // Read inside the program by the holdings probe (tests/qt/probe, preloaded with LD_PRELOAD and

@@ -6,21 +6,12 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "Driver.h"
 
 using namespace xdriver;
 
 namespace {
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST(ErrorBox, MissingFormDescriptionIsReportedAndTheProgramEndsWithZero) {
     Session session{96};

@@ -48,37 +48,38 @@ protected:
     // The reading of 日本, converted (Space) and committed (Return).
     void TypeNihon() { Type({XK_n, XK_i, XK_h, XK_o, XK_n, XK_space, XK_Return}); }
 
-    // Dark pixels in the memo's text line just right of the caret, leaving out the caret's
-    // own column (it blinks): where the preedit is drawn while composing.
-    int InkRightOfCaret(const Box& caret) {
+    // Visits the pixels of the memo's text line just right of the caret, three line heights
+    // along, leaving out the caret's own column (it blinks): where the preedit is drawn while
+    // composing. `visit` takes a pixel's screen column and its packed 0xRRGGBB.
+    template <class Visit>
+    void RightOfCaret(const Box& caret, Visit visit) {
         const Box memo = BoxOf(Accessible(Control::Memo), "screen");
         int width = 0, height = 0;
         const auto pixels = Pixels(session.X(), app.Memo(), width, height);
         const int left = caret.Left - memo.Left + 2, top = caret.Top - memo.Top;
-        int ink = 0;
         for (int y = std::max(0, top); y < std::min(height, top + caret.Height); ++y)
-            for (int x = std::max(0, left); x < std::min(width, left + 3 * caret.Height); ++x) {
-                const std::uint32_t p = pixels[static_cast<std::size_t>(y * width + x)];
-                if ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 3 * 128) ++ink;
-            }
+            for (int x = std::max(0, left); x < std::min(width, left + 3 * caret.Height); ++x)
+                visit(memo.Left + x, pixels[static_cast<std::size_t>(y * width + x)]);
+    }
+
+    // Dark pixels just right of the caret.
+    int InkRightOfCaret(const Box& caret) {
+        int ink = 0;
+        RightOfCaret(caret, [&](int, std::uint32_t p) {
+            if ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 3 * 128) ++ink;
+        });
         return ink;
     }
 
-    // The screen column just right of the last pixel that is not the memo's white, right of the
-    // caret on its line: the end of a preedit drawn there (a converted word is drawn selected,
-    // light on the highlight colour, so any colour counts, not only dark ink).
+    // The screen column just right of the last pixel right of the caret that is not the memo's
+    // white: the end of a preedit drawn there (a converted word is drawn selected, light on the
+    // highlight colour, so any colour counts, not only dark ink).
     int InkEndRightOfCaret(const Box& caret) {
-        const Box memo = BoxOf(Accessible(Control::Memo), "screen");
-        int width = 0, height = 0;
-        const auto pixels = Pixels(session.X(), app.Memo(), width, height);
-        const int left = caret.Left - memo.Left + 2, top = caret.Top - memo.Top;
-        int end = left;
-        for (int y = std::max(0, top); y < std::min(height, top + caret.Height); ++y)
-            for (int x = std::max(0, left); x < std::min(width, left + 3 * caret.Height); ++x) {
-                const std::uint32_t p = pixels[static_cast<std::size_t>(y * width + x)];
-                if ((p >> 16 & 0xFF) < 240 || (p >> 8 & 0xFF) < 240 || (p & 0xFF) < 240) end = std::max(end, x + 1);
-            }
-        return memo.Left + end;
+        int end = caret.Left + 2;
+        RightOfCaret(caret, [&](int column, std::uint32_t p) {
+            if ((p >> 16 & 0xFF) < 240 || (p >> 8 & 0xFF) < 240 || (p & 0xFF) < 240) end = std::max(end, column + 1);
+        });
+        return end;
     }
 
     const int ppi = GetParam();

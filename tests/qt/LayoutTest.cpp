@@ -7,7 +7,10 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
+#include <tuple>
+#include <type_traits>
 
 #include "Driver.h"
 
@@ -16,14 +19,22 @@ using expectations::AnchoredLayout;
 
 namespace {
 
-class Layout : public ::testing::TestWithParam<int> {
+// The program on a desktop of a density, started for each test; the parameter is the density
+// or begins with it.
+template <class Param>
+class ProgramAt : public ::testing::TestWithParam<Param> {
 protected:
     void TearDown() override { EXPECT_EQ(app.Close(), 0); }
-    int Ppi() const { return GetParam(); }
+    int Ppi() const {
+        if constexpr (std::is_same_v<Param, int>) return this->GetParam();
+        else return std::get<0>(this->GetParam());
+    }
     ClientSize At(ClientSize at96) const { return expectations::At(Ppi(), at96); }
-    Session session{GetParam()};
+    Session session{Ppi()};
     RunningForm app{session, ANCHORFORM_PROGRAM};
 };
+
+class Layout : public ProgramAt<int> {};
 
 std::string AtPpi(const ::testing::TestParamInfo<int>& info) { return "at" + std::to_string(info.param); }
 
@@ -49,41 +60,77 @@ TEST_P(Layout, FollowsEveryClientSizeChange) {
     }
 }
 
-TEST_P(Layout, MaximiseFollowsTheScreenAndRestoreReturns) {
-    const ClientSize restored = At(expectations::BeforeMaximise);
-    const ShownLayout before = AsShown(AnchoredLayout(restored, Ppi()));
-    app.ResizeAndSettle(restored, before);
-    ASSERT_EQ(app.Layout(), before);
+// Maximised and minimised through the window manager, each from a size of the shared table,
+// and restored: what the window shows meanwhile differs, the way back to that size and its
+// layout does not.
+struct StateChange {
+    const char* Name;
+    ClientSize Before;  // at 96 pixels per inch
+    // Asks the window manager for the state and waits until the window is in it; then back.
+    void (*Enter)(Session& session, const RunningForm& app, ClientSize before);
+    void (*Leave)(Session& session, const RunningForm& app, ClientSize before);
+    bool FollowsTheScreen;  // laid out anew for a larger client area meanwhile, or left alone
+};
+void PrintTo(const StateChange& change, std::ostream* out) { *out << change.Name; }
+const StateChange kStateChanges[] = {
+    {"MaximiseFollowsTheScreen", expectations::BeforeMaximise,
+     [](Session& session, const RunningForm& app, ClientSize before) {
+         RequestMaximised(session.X(), app.Form(), true);
+         ASSERT_TRUE(WaitUntil([&] { return HasState(session.X(), app.Form(), "_NET_WM_STATE_MAXIMIZED_HORZ"); }));
+         // Larger than the restored size both ways once the window manager has maximised it.
+         ASSERT_TRUE(WaitUntil([&] { return app.Client().Width > before.Width && app.Client().Height > before.Height; }))
+             << "client " << app.Client();
+     },
+     [](Session& session, const RunningForm& app, ClientSize before) {
+         RequestMaximised(session.X(), app.Form(), false);
+         ASSERT_TRUE(WaitUntil([&] { return app.Client() == before; })) << "client " << app.Client();
+     },
+     true},
+    {"MinimiseLeavesTheLayoutAlone", expectations::BeforeMinimise,
+     [](Session& session, const RunningForm& app, ClientSize) {
+         RequestIconic(session.X(), app.Form());
+         ASSERT_TRUE(WaitUntil([&] { return WmState(session.X(), app.Form()) == IconicState; }));
+     },
+     [](Session& session, const RunningForm& app, ClientSize) {
+         RequestActive(session.X(), app.Form());
+         ASSERT_TRUE(WaitUntil([&] { return WmState(session.X(), app.Form()) == NormalState; }));
+     },
+     false},
+};
 
-    RequestMaximised(session.X(), app.Form(), true);
-    ASSERT_TRUE(WaitUntil([&] { return HasState(session.X(), app.Form(), "_NET_WM_STATE_MAXIMIZED_HORZ"); }));
-    // Larger than the restored size both ways once the window manager has maximised it.
-    ASSERT_TRUE(WaitUntil([&] { return app.Client().Width > restored.Width && app.Client().Height > restored.Height; }))
-        << "client " << app.Client();
-    const auto maximised = app.Client();
-    const ShownLayout expected = AsShown(AnchoredLayout(maximised, Ppi()));
-    EXPECT_EQ(app.SettledLayout(expected), expected) << "client " << maximised;
+class LayoutThroughAState : public ProgramAt<std::tuple<int, StateChange>> {
+protected:
+    const StateChange& Change() const { return std::get<1>(GetParam()); }
+};
 
-    RequestMaximised(session.X(), app.Form(), false);
-    ASSERT_TRUE(WaitUntil([&] { return app.Client() == restored; })) << "client " << app.Client();
-    EXPECT_EQ(app.SettledLayout(before), before);
+std::string ChangeAtPpi(const ::testing::TestParamInfo<std::tuple<int, StateChange>>& info) {
+    return std::string(std::get<1>(info.param).Name) + "_at" + std::to_string(std::get<0>(info.param));
 }
 
-TEST_P(Layout, MinimiseAndRestoreLeaveTheLayoutAlone) {
-    const ClientSize size = At(expectations::BeforeMinimise);
-    const ShownLayout shown = AsShown(AnchoredLayout(size, Ppi()));
-    app.ResizeAndSettle(size, shown);
-    ASSERT_EQ(app.Layout(), shown);
+INSTANTIATE_TEST_SUITE_P(CommonScales, LayoutThroughAState,
+                         ::testing::Combine(::testing::ValuesIn(expectations::CommonPpis), ::testing::ValuesIn(kStateChanges)),
+                         ChangeAtPpi);
+
+TEST_P(LayoutThroughAState, RestoreReturnsTheSizeAndLayoutBefore) {
+    const StateChange& change = Change();
+    const ClientSize size = At(change.Before);
+    const ShownLayout before = AsShown(AnchoredLayout(size, Ppi()));
+    app.ResizeAndSettle(size, before);
+    ASSERT_EQ(app.Layout(), before);
     const expectations::FormLayout placed = app.Placed();
 
-    RequestIconic(session.X(), app.Form());
-    ASSERT_TRUE(WaitUntil([&] { return WmState(session.X(), app.Form()) == IconicState; }));
-    EXPECT_EQ(app.Placed(), placed);
+    ASSERT_NO_FATAL_FAILURE(change.Enter(session, app, size));
+    if (change.FollowsTheScreen) {
+        const ClientSize client = app.Client();
+        const ShownLayout expected = AsShown(AnchoredLayout(client, Ppi()));
+        EXPECT_EQ(app.SettledLayout(expected), expected) << "client " << client;
+    } else {
+        EXPECT_EQ(app.Placed(), placed);
+    }
 
-    RequestActive(session.X(), app.Form());
-    ASSERT_TRUE(WaitUntil([&] { return WmState(session.X(), app.Form()) == NormalState; }));
+    ASSERT_NO_FATAL_FAILURE(change.Leave(session, app, size));
     EXPECT_EQ(app.Client(), size);
-    EXPECT_EQ(app.SettledLayout(shown), shown);
+    EXPECT_EQ(app.SettledLayout(before), before);
 }
 
 class Window : public ::testing::Test {

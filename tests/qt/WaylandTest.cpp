@@ -27,13 +27,6 @@ namespace {
 constexpr const char* kScale1 = "HEADLESS-1";
 constexpr const char* kScale2 = "HEADLESS-2";
 
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // A screenshot of one output in device pixels (grim's PPM: "P6 width height 255" and RGB).
 struct Image {
     int Width = 0, Height = 0;

@@ -26,14 +26,26 @@ inline std::string Narrow(std::wstring_view text) {
     return out;
 }
 
-// A build machine's absolute path as Wine's programs name it: Wine maps the root to drive Z:.
-// Anything else (already a Windows path, or relative) is only given Windows separators.
+// A build machine's path as Wine's programs name it. Wine maps the build machine's root to
+// drive Z:, and starts a program in the Windows name of the directory it was started from, so
+// a relative path is resolved against the current directory: at once, so that it still names
+// the same file when handed to another program or after the directory changes. A Windows path
+// (C:\x, C:/x, \\server\x) is only given Windows separators.
 inline std::wstring WinePath(std::string_view hostPath) {
     std::wstring path = Widen(hostPath);
-    if (!path.empty() && path.front() == L'/') path.insert(0, L"Z:");
     for (wchar_t& c : path)
         if (c == L'/') c = L'\\';
-    return path;
+    if (path.empty()) return path;
+    if (hostPath.front() == '/') return L"Z:" + path;
+    const bool windowsPath = path.front() == L'\\' || (path.size() >= 2 && path[1] == L':');
+    if (windowsPath) return path;
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return path;
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) return path;
+    full.resize(length);
+    return full;
 }
 
 }  // namespace winepath

@@ -4,16 +4,20 @@
 // and shows no file properties, so the resources' content is the only proof of what Windows
 // will be told.
 #include <windows.h>
+#include <initguid.h>  // defines the interface ids that xmllite.h declares, here
+#include <shlwapi.h>
+#include <xmllite.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <optional>
 #include <span>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -40,17 +44,19 @@ protected:
     void SetUp() override { ASSERT_TRUE(Program()) << "cannot open " << ANCHORFORM_EXE; }
 };
 
-// ---- a small XML reader ----
+// ---- the manifest as XML ----
 //
-// Enough XML for a manifest: elements, attributes, namespaces, comments and text. Anything it
-// does not understand fails the parse instead of being skipped, so a manifest that Windows'
-// own parser would reject does not pass here by accident.
+// Read by XmlLite, the XML reader Windows itself carries: a manifest it does not take as
+// well-formed XML fails here, with no document type (the loader reads none) and no entities
+// beyond XML's own.
 
 struct Element {
     std::string Namespace;
     std::string Name;
-    std::map<std::string, std::string> Attributes;  // unprefixed only; xmlns declarations left out
-    std::string Text;                               // character data directly inside, trimmed
+    // Unqualified attributes by name, any other as "{namespace}name"; the declarations of
+    // namespaces left out.
+    std::map<std::string, std::string> Attributes;
+    std::string Text;  // character data directly inside, trimmed
     std::vector<Element> Children;
 
     std::vector<const Element*> All(std::string_view ns, std::string_view name) const {
@@ -66,170 +72,122 @@ struct Element {
     }
 };
 
-class XmlReader {
+// Owns one reference to a COM object.
+template <class T>
+class ComRef {
 public:
-    explicit XmlReader(std::string_view text) : text_(text) {}
-
-    // The document's root element; an error message if the text is not well-formed.
-    std::optional<Element> Document(std::string& error) {
-        if (!Prolog()) return Fail(error, "bad prolog");
-        Element root;
-        if (!ElementAt(root, {{"xml", "http://www.w3.org/XML/1998/namespace"}})) return Fail(error, error_);
-        Misc();
-        if (pos_ != text_.size()) return Fail(error, "text after the root element");
-        return root;
+    ComRef() = default;
+    explicit ComRef(T* object) : object_(object) {}
+    ComRef(const ComRef&) = delete;
+    ComRef& operator=(const ComRef&) = delete;
+    ~ComRef() {
+        if (object_) object_->Release();
     }
+    T** Put() { return &object_; }
+    T* Get() const { return object_; }
+    T* operator->() const { return object_; }
+    explicit operator bool() const { return object_ != nullptr; }
 
 private:
-    using Scope = std::map<std::string, std::string>;  // prefix ("" for the default) -> URI
-
-    std::optional<Element> Fail(std::string& error, const std::string& why) {
-        error = why + " at offset " + std::to_string(pos_);
-        return std::nullopt;
-    }
-    bool Error(std::string why) {
-        if (error_.empty()) error_ = std::move(why);
-        return false;
-    }
-
-    bool At(std::string_view s) const { return text_.substr(pos_, s.size()) == s; }
-    bool Skip(std::string_view s) {
-        if (!At(s)) return false;
-        pos_ += s.size();
-        return true;
-    }
-    static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-    static bool IsNameChar(char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == ':' || c == '_' || c == '-' || c == '.';
-    }
-    void Spaces() {
-        while (pos_ < text_.size() && IsSpace(text_[pos_])) ++pos_;
-    }
-    bool Until(std::string_view end) {
-        const auto found = text_.find(end, pos_);
-        if (found == std::string_view::npos) return false;
-        pos_ = found + end.size();
-        return true;
-    }
-    // Comments and white space between elements.
-    void Misc() {
-        for (;;) {
-            Spaces();
-            if (!At("<!--")) return;
-            if (!Until("-->")) return;
-        }
-    }
-    bool Prolog() {
-        if (Skip("<?xml") && !Until("?>")) return false;
-        Misc();
-        return !At("<!DOCTYPE");  // a manifest has none, and entity definitions are not read here
-    }
-    std::string Name() {
-        const auto start = pos_;
-        while (pos_ < text_.size() && IsNameChar(text_[pos_])) ++pos_;
-        return std::string(text_.substr(start, pos_ - start));
-    }
-    bool Unescape(std::string_view raw, std::string& out) {
-        static const std::pair<std::string_view, char> entities[] = {
-            {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
-        for (std::size_t i = 0; i < raw.size();) {
-            if (raw[i] != '&') {
-                out += raw[i++];
-                continue;
-            }
-            bool known = false;
-            for (const auto& [entity, c] : entities)
-                if (raw.substr(i, entity.size()) == entity) {
-                    out += c;
-                    i += entity.size();
-                    known = true;
-                    break;
-                }
-            if (!known) return Error("unknown entity");
-        }
-        return true;
-    }
-    static std::pair<std::string, std::string> Split(const std::string& qualified) {
-        const auto colon = qualified.find(':');
-        if (colon == std::string::npos) return {"", qualified};
-        return {qualified.substr(0, colon), qualified.substr(colon + 1)};
-    }
-
-    bool ElementAt(Element& element, Scope scope) {
-        if (!Skip("<")) return Error("element expected");
-        const std::string qualified = Name();
-        if (qualified.empty()) return Error("element name expected");
-
-        std::vector<std::pair<std::string, std::string>> attributes;
-        for (;;) {
-            const auto before = pos_;
-            Spaces();
-            if (At("/>") || At(">")) break;
-            if (pos_ == before) return Error("space expected before an attribute");
-            const std::string name = Name();
-            if (name.empty()) return Error("attribute name expected");
-            Spaces();
-            if (!Skip("=")) return Error("'=' expected");
-            Spaces();
-            if (pos_ >= text_.size() || (text_[pos_] != '"' && text_[pos_] != '\'')) return Error("quote expected");
-            const char quote = text_[pos_++];
-            const auto end = text_.find(quote, pos_);
-            if (end == std::string_view::npos) return Error("unterminated attribute");
-            std::string value;
-            if (!Unescape(text_.substr(pos_, end - pos_), value)) return false;
-            pos_ = end + 1;
-            for (const auto& [other, unused] : attributes)
-                if (other == name) return Error("attribute given twice: " + name);
-            attributes.emplace_back(name, value);
-        }
-        for (const auto& [name, value] : attributes) {
-            if (name == "xmlns") scope[""] = value;
-            else if (name.starts_with("xmlns:")) scope[name.substr(6)] = value;
-        }
-        for (const auto& [name, value] : attributes) {
-            if (name == "xmlns" || name.starts_with("xmlns:")) continue;
-            if (name.find(':') != std::string::npos) return Error("prefixed attribute: " + name);
-            element.Attributes[name] = value;
-        }
-        const auto [prefix, local] = Split(qualified);
-        const auto ns = scope.find(prefix);
-        if (ns == scope.end()) return Error("undeclared prefix: " + prefix);
-        element.Namespace = ns->second;
-        element.Name = local;
-
-        if (Skip("/>")) return true;
-        Skip(">");
-        std::string text;
-        for (;;) {
-            if (Skip("</")) {
-                if (Name() != qualified) return Error("end tag does not match " + qualified);
-                Spaces();
-                if (!Skip(">")) return Error("'>' expected");
-                break;
-            }
-            if (At("<!--")) {
-                if (!Until("-->")) return Error("unterminated comment");
-            } else if (At("<")) {
-                if (At("<!") || At("<?")) return Error("unexpected markup");
-                Element child;
-                if (!ElementAt(child, scope)) return false;
-                element.Children.push_back(std::move(child));
-            } else {
-                const auto end = text_.find('<', pos_);
-                if (end == std::string_view::npos) return Error("unterminated element " + qualified);
-                if (!Unescape(text_.substr(pos_, end - pos_), text)) return false;
-                pos_ = end;
-            }
-        }
-        const auto first = text.find_first_not_of(" \t\r\n");
-        element.Text = first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-        return true;
-    }
-
-    std::string_view text_;
-    std::size_t pos_ = 0;
-    std::string error_;
+    T* object_ = nullptr;
 };
+
+// MinGW-w64 ships XmlLite's header but no import library: the reader is made through the
+// DLL's own export, which Windows and Wine both have. The DLL stays loaded for the readers.
+HRESULT MakeXmlReader(IXmlReader** reader) {
+    static const HMODULE dll = LoadLibraryW(L"xmllite.dll");
+    if (!dll) return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
+    const FARPROC create = GetProcAddress(dll, "CreateXmlReader");
+    if (!create) return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+    return std::bit_cast<decltype(&CreateXmlReader)>(create)(IID_IXmlReader, reinterpret_cast<void**>(reader), nullptr);
+}
+
+std::string Trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// The document's root element; an error message if the text is not well-formed.
+std::optional<Element> ParseXml(std::string_view text, std::string& error) {
+    const auto fail = [&](const std::string& why, HRESULT result) -> std::optional<Element> {
+        std::ostringstream message;
+        message << why << " (" << std::hex << std::showbase << static_cast<unsigned long>(result) << ")";
+        error = message.str();
+        return std::nullopt;
+    };
+    ComRef<IStream> stream(SHCreateMemStream(reinterpret_cast<const BYTE*>(text.data()), static_cast<UINT>(text.size())));
+    if (!stream) return fail("no stream over the text", E_OUTOFMEMORY);
+    ComRef<IXmlReader> reader;
+    HRESULT result = MakeXmlReader(reader.Put());
+    if (FAILED(result)) return fail("no XML reader", result);
+    result = reader->SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Prohibit);
+    if (FAILED(result)) return fail("the reader takes document types", result);
+    result = reader->SetInput(stream.Get());
+    if (FAILED(result)) return fail("the reader does not take the text", result);
+
+    // What the reader says of the node it is on.
+    const auto read = [&](HRESULT (STDMETHODCALLTYPE IXmlReader::*get)(LPCWSTR*, UINT*)) {
+        LPCWSTR value = nullptr;
+        UINT length = 0;
+        if (FAILED((reader.Get()->*get)(&value, &length)) || !value) return std::string();
+        return winepath::Narrow(std::wstring_view(value, length));
+    };
+    constexpr char kNamespaceDeclarations[] = "http://www.w3.org/2000/xmlns/";
+
+    std::optional<Element> root;
+    std::vector<Element*> open;  // the elements the reader is inside, outermost first
+    XmlNodeType node = XmlNodeType_None;
+    while ((result = reader->Read(&node)) == S_OK) {
+        switch (node) {
+        case XmlNodeType_Element: {
+            Element* element = nullptr;
+            if (open.empty()) {
+                if (root) return fail("a second root element", E_FAIL);
+                element = &root.emplace();
+            } else {
+                element = &open.back()->Children.emplace_back();
+            }
+            element->Namespace = read(&IXmlReader::GetNamespaceUri);
+            element->Name = read(&IXmlReader::GetLocalName);
+            const bool empty = reader->IsEmptyElement();
+            for (result = reader->MoveToFirstAttribute(); result == S_OK; result = reader->MoveToNextAttribute()) {
+                const std::string ns = read(&IXmlReader::GetNamespaceUri);
+                const std::string name = read(&IXmlReader::GetLocalName);
+                const std::string prefix = read(&IXmlReader::GetPrefix);
+                if (ns == kNamespaceDeclarations || prefix == "xmlns" || (prefix.empty() && name == "xmlns")) continue;
+                element->Attributes[ns.empty() ? name : "{" + ns + "}" + name] = read(&IXmlReader::GetValue);
+            }
+            if (FAILED(result)) break;
+            result = reader->MoveToElement();
+            if (FAILED(result)) break;
+            if (!empty) open.push_back(element);
+            break;
+        }
+        case XmlNodeType_EndElement:
+            if (open.empty()) return fail("an end tag outside every element", E_FAIL);
+            open.back()->Text = Trimmed(open.back()->Text);
+            open.pop_back();
+            break;
+        case XmlNodeType_Text:
+        case XmlNodeType_CDATA:
+        case XmlNodeType_Whitespace:
+            if (!open.empty()) open.back()->Text += read(&IXmlReader::GetValue);
+            break;
+        default:  // the declaration, comments, processing instructions
+            break;
+        }
+        if (FAILED(result)) break;
+    }
+    if (FAILED(result)) {
+        UINT line = 0, column = 0;
+        reader->GetLineNumber(&line);
+        reader->GetLinePosition(&column);
+        return fail("not well-formed at line " + std::to_string(line) + ", column " + std::to_string(column), result);
+    }
+    if (!root) return fail("no root element", E_FAIL);
+    if (!open.empty()) return fail("the root element is not closed", E_FAIL);
+    return root;
+}
 
 // ---- one manifest, and what it says ----
 
@@ -240,11 +198,8 @@ constexpr char kWindowsSettings2005[] = "http://schemas.microsoft.com/SMI/2005/W
 
 TEST_F(Declarations, CarriesExactlyOneManifestAsIdOneInUsEnglish) {
     // A second one (the toolchain's default, say) would leave it to the loader which applies.
-    std::vector<std::pair<ResourceName, WORD>> manifests;
-    for (const ResourceName& name : Program().Names(RT_MANIFEST))
-        for (WORD language : Program().Languages(RT_MANIFEST, name)) manifests.emplace_back(name, language);
     const std::vector<std::pair<ResourceName, WORD>> expected{{ResourceName(1), kUsEnglish}};
-    EXPECT_EQ(manifests, expected);
+    EXPECT_EQ(Program().NamesAndLanguages(RT_MANIFEST), expected);
 }
 
 class Manifest : public Declarations {
@@ -255,7 +210,7 @@ protected:
         ASSERT_TRUE(data) << "no manifest 1 in US English";
         text_.assign(reinterpret_cast<const char*>(data->data()), data->size());
         std::string error;
-        auto root = XmlReader(text_).Document(error);
+        auto root = ParseXml(text_, error);
         ASSERT_TRUE(root) << "the manifest is not well-formed XML: " << error << "\n" << text_;
         root_ = std::move(*root);
     }
@@ -376,11 +331,8 @@ std::vector<WORD> ProjectVersion() {
 }
 
 TEST_F(Declarations, CarriesOneVersionRecordAsIdOneInUsEnglish) {
-    std::vector<std::pair<ResourceName, WORD>> records;
-    for (const ResourceName& name : Program().Names(RT_VERSION))
-        for (WORD language : Program().Languages(RT_VERSION, name)) records.emplace_back(name, language);
     const std::vector<std::pair<ResourceName, WORD>> expected{{ResourceName(1), kUsEnglish}};
-    EXPECT_EQ(records, expected);
+    EXPECT_EQ(Program().NamesAndLanguages(RT_VERSION), expected);
 }
 
 class Version : public Declarations {
@@ -483,11 +435,8 @@ TEST_F(Version, RecordHoldsOnlyTheTwoVersionStrings) {
 // ---- the icon ----
 
 TEST_F(Declarations, CarriesOneIconGroupNamedMainIconInUsEnglish) {
-    std::vector<std::pair<ResourceName, WORD>> groups;
-    for (const ResourceName& name : Program().Names(RT_GROUP_ICON))
-        for (WORD language : Program().Languages(RT_GROUP_ICON, name)) groups.emplace_back(name, language);
     const std::vector<std::pair<ResourceName, WORD>> expected{{ResourceName(L"MAINICON"), kUsEnglish}};
-    EXPECT_EQ(groups, expected);
+    EXPECT_EQ(Program().NamesAndLanguages(RT_GROUP_ICON), expected);
 }
 
 struct IconEntry {

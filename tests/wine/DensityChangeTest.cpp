@@ -4,6 +4,9 @@
 // once and after restoring, and a later resize keeps the new density's margins.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "Driver.h"
 
 using namespace driver;
@@ -69,65 +72,86 @@ TEST_F(DensityChange, DoubledTakesTheSuggestedRectangle) {
     }
 }
 
-TEST_F(DensityChange, NormalWindowAtANonDesignSize) {
-    const Extent before = SizeAt(96, expectations::BeforeMinimise);
-    SetClientSize(app.Form, before);
-    ASSERT_TRUE(SendDensityChange(app, 144, Suggestion(144, 96)));
+// A window at a size of the shared table, in each state it can be in, moved to a monitor of
+// 144 pixels per inch; then restored, and resized back to the design size in inches.
+struct StateAtTheChange {
+    const char* Name;
+    expectations::ClientSize Before;  // at 96 pixels per inch
+    WPARAM Command;                   // the system menu command that puts it there; 0 for none
+};
+void PrintTo(const StateAtTheChange& state, std::ostream* out) { *out << state.Name; }
+const StateAtTheChange kStatesAtTheChange[] = {
+    {"NormalWindowAtANonDesignSize", expectations::BeforeMinimise, 0},
+    {"MaximisedThenRestored", expectations::BeforeMaximise, SC_MAXIMIZE},
+    {"MinimisedThenRestored", expectations::BeforeMinimise, SC_MINIMIZE},
+};
 
-    EXPECT_EQ(ClientSize(app.Form), SizeAt(144, expectations::BeforeMinimise));
-    ExpectAnchoredAt(144, "after the change");
-    EXPECT_EQ(CurrentLayout(app).Memo.Left, 12);
-    ExpectFontAt(144);
+class DensityChangeInAState : public DensityChange, public ::testing::WithParamInterface<StateAtTheChange> {
+protected:
+    bool InState(WPARAM command) const { return command == SC_MAXIMIZE ? IsZoomed(app.Form) : IsIconic(app.Form); }
+
+    // The window rectangle the system suggests with the change, for the window as it is now.
+    void SuggestionFor(const StateAtTheChange& state, RECT& suggested) const {
+        if (state.Command == SC_MAXIMIZE) {
+            // The maximised window's own rectangle, and no size message after it: the program
+            // lays out the maximised client area at the new density by itself.
+            const Bounds outer = WindowBounds(app.Form);
+            suggested = {outer.Left, outer.Top, outer.Left + outer.Width, outer.Top + outer.Height};
+        } else if (state.Command == SC_MINIMIZE) {
+            // For a minimised window: its normal placement, scaled.
+            WINDOWPLACEMENT placement{};
+            placement.length = sizeof placement;
+            ASSERT_TRUE(GetWindowPlacement(app.Form, &placement));
+            const RECT normal = placement.rcNormalPosition;
+            const Extent client = SizeAt(96, state.Before);
+            const LONG frameWidth = normal.right - normal.left - client.Width;
+            const LONG frameHeight = normal.bottom - normal.top - client.Height;
+            const Extent scaled = SizeAt(144, state.Before);
+            suggested = {normal.left, normal.top, normal.left + frameWidth + scaled.Width, normal.top + frameHeight + scaled.Height};
+        } else {
+            suggested = Suggestion(144, 96);
+        }
+    }
+};
+
+// The controls, their margins and the font follow at once where the window is on the screen,
+// and after restoring in every state; restored, the window has kept its size in inches.
+TEST_P(DensityChangeInAState, LayoutAndFontFollow) {
+    const StateAtTheChange& state = GetParam();
+    const Extent scaled = SizeAt(144, state.Before);
+    SetClientSize(app.Form, SizeAt(96, state.Before));
+    if (state.Command) {
+        SystemCommand(app.Form, state.Command);
+        ASSERT_TRUE(InState(state.Command));
+    }
+    const Extent entered = ClientSize(app.Form);
+    RECT suggested{};
+    ASSERT_NO_FATAL_FAILURE(SuggestionFor(state, suggested));
+    ASSERT_TRUE(SendDensityChange(app, 144, suggested));
+
+    if (state.Command) {
+        EXPECT_TRUE(InState(state.Command));
+    }
+    if (state.Command != SC_MINIMIZE) {
+        // A maximised window keeps the screen's client area; a normal one scales its own.
+        EXPECT_EQ(ClientSize(app.Form), state.Command == SC_MAXIMIZE ? entered : scaled);
+        ExpectAnchoredAt(144, "after the change");
+        EXPECT_EQ(CurrentLayout(app).Memo.Left, 12);
+        ExpectFontAt(144);
+    }
+    if (state.Command) {
+        SystemCommand(app.Form, SC_RESTORE);
+        ASSERT_FALSE(InState(state.Command));
+        EXPECT_EQ(ClientSize(app.Form), scaled);
+        ExpectAnchoredAt(144, "restored");
+        EXPECT_EQ(CurrentLayout(app).Memo.Left, 12);
+        ExpectFontAt(144);
+    }
     ExpectDesignAfterResizeAt(144);
 }
 
-// Windows suggests the maximised window's own rectangle, and sends no size message after it:
-// the program lays out the maximised client area at the new density by itself.
-TEST_F(DensityChange, MaximisedThenRestored) {
-    SetClientSize(app.Form, SizeAt(96, expectations::BeforeMaximise));
-    SystemCommand(app.Form, SC_MAXIMIZE);
-    ASSERT_TRUE(IsZoomed(app.Form));
-    const Extent maximised = ClientSize(app.Form);
-    const Bounds outer = WindowBounds(app.Form);
-    ASSERT_TRUE(SendDensityChange(app, 144, {outer.Left, outer.Top, outer.Left + outer.Width, outer.Top + outer.Height}));
-
-    EXPECT_TRUE(IsZoomed(app.Form));
-    EXPECT_EQ(ClientSize(app.Form), maximised);
-    ExpectAnchoredAt(144, "maximised");
-    ExpectFontAt(144);
-
-    SystemCommand(app.Form, SC_RESTORE);
-    ASSERT_FALSE(IsZoomed(app.Form));
-    // The restored size kept its size in inches.
-    EXPECT_EQ(ClientSize(app.Form), SizeAt(144, expectations::BeforeMaximise));
-    ExpectAnchoredAt(144, "restored");
-    ExpectDesignAfterResizeAt(144);
-}
-
-TEST_F(DensityChange, MinimisedThenRestored) {
-    SetClientSize(app.Form, SizeAt(96, expectations::BeforeMinimise));
-    SystemCommand(app.Form, SC_MINIMIZE);
-    ASSERT_TRUE(IsIconic(app.Form));
-    // What the system suggests for a minimised window: its normal placement, scaled.
-    WINDOWPLACEMENT placement{};
-    placement.length = sizeof placement;
-    ASSERT_TRUE(GetWindowPlacement(app.Form, &placement));
-    const RECT normal = placement.rcNormalPosition;
-    const Extent client = SizeAt(96, expectations::BeforeMinimise);
-    const LONG frameWidth = normal.right - normal.left - client.Width, frameHeight = normal.bottom - normal.top - client.Height;
-    const Extent scaled = SizeAt(144, expectations::BeforeMinimise);
-    ASSERT_TRUE(SendDensityChange(app, 144, {normal.left, normal.top, normal.left + frameWidth + scaled.Width,
-                                             normal.top + frameHeight + scaled.Height}));
-    EXPECT_TRUE(IsIconic(app.Form));
-
-    SystemCommand(app.Form, SC_RESTORE);
-    ASSERT_FALSE(IsIconic(app.Form));
-    EXPECT_EQ(ClientSize(app.Form), scaled);
-    ExpectAnchoredAt(144, "restored");
-    EXPECT_EQ(CurrentLayout(app).Memo.Left, 12);
-    ExpectFontAt(144);
-    ExpectDesignAfterResizeAt(144);
-}
+INSTANTIATE_TEST_SUITE_P(States, DensityChangeInAState, ::testing::ValuesIn(kStatesAtTheChange),
+                         [](const ::testing::TestParamInfo<StateAtTheChange>& state) { return std::string(state.param.Name); });
 
 // 96, 150 %, 125 % and back: every step exact, and the end exactly the start.
 TEST_F(DensityChange, RoundTripEndsWhereItStarted) {

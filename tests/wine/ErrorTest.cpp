@@ -3,13 +3,19 @@
 // handler while the program runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <string_view>
 
 #include "Driver.h"
+#include "ResourceReading.h"
 
 using namespace driver;
+using resources::Module;
+using resources::ResourceName;
 
 namespace {
 
@@ -46,70 +52,39 @@ void WriteFile(const std::wstring& path, const std::vector<char>& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-bool HasFormResource(const std::wstring& exe) {
-    HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+// RT_RCDATA, in the wide form whether or not this program is built for UNICODE.
+const wchar_t* const kFormType = MAKEINTRESOURCEW(10);
+
+// Whether the program would find the form description by its name.
+bool HasResource(const std::wstring& exe, const wchar_t* name) {
+    const Module module = Module::OpenAsData(exe);
     if (!module) throw std::runtime_error("cannot open " + Narrow(exe) + " as data");
-    const bool found = FindResourceW(module, L"TFORM1", MAKEINTRESOURCEW(10)) != nullptr;  // RT_RCDATA
-    FreeLibrary(module);
-    return found;
+    return module.Has(kFormType, ResourceName(name));
+}
+bool HasFormResource(const std::wstring& exe) { return HasResource(exe, L"TFORM1"); }
+
+// A resource name as the resource directory keeps it: its length, then its UTF-16 characters.
+std::string CountedName(std::wstring_view name) {
+    const auto length = static_cast<WORD>(name.size());
+    std::string bytes(sizeof length + name.size() * sizeof(wchar_t), '\0');
+    std::memcpy(bytes.data(), &length, sizeof length);
+    std::memcpy(bytes.data() + sizeof length, name.data(), name.size() * sizeof(wchar_t));
+    return bytes;
 }
 
-// Renames the RT_RCDATA entry TFORM1 in the executable's resource directory, in place. The
-// name keeps its length and its place in the sorted directory ("TFORM1" -> "TFORM0").
+// Renames the form description TFORM1 to TFORM0 in the executable, in place: the name keeps
+// its length and its place in the sorted directory. Nothing else in the file spells the name
+// the directory's way, which is checked, and the file is read back as the program would read
+// it.
 bool RenameFormResourceInPlace(const std::wstring& exe) {
     std::vector<char> image = ReadFile(exe);
-    auto at = [&](std::size_t offset, std::size_t size) -> char* {
-        if (offset + size > image.size()) throw std::runtime_error("the executable is cut short");
-        return image.data() + offset;
-    };
-    auto read = [&]<class T>(std::size_t offset, T& value) { std::memcpy(&value, at(offset, sizeof value), sizeof value); };
-
-    IMAGE_DOS_HEADER dos{};
-    read(0, dos);
-    IMAGE_NT_HEADERS64 nt{};
-    read(static_cast<std::size_t>(dos.e_lfanew), nt);
-    const IMAGE_DATA_DIRECTORY& resources = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE];
-    const std::size_t sections = static_cast<std::size_t>(dos.e_lfanew) + offsetof(IMAGE_NT_HEADERS64, OptionalHeader) +
-                                 nt.FileHeader.SizeOfOptionalHeader;
-    std::size_t rsrc = 0;
-    for (std::size_t i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
-        IMAGE_SECTION_HEADER section{};
-        read(sections + i * sizeof section, section);
-        if (resources.VirtualAddress >= section.VirtualAddress &&
-            resources.VirtualAddress < section.VirtualAddress + section.Misc.VirtualSize)
-            rsrc = resources.VirtualAddress - section.VirtualAddress + section.PointerToRawData;
-    }
-    if (!rsrc) return false;
-
-    auto entries = [&](std::size_t directory) {
-        IMAGE_RESOURCE_DIRECTORY d{};
-        read(directory, d);
-        std::vector<std::pair<std::size_t, IMAGE_RESOURCE_DIRECTORY_ENTRY>> list;
-        for (std::size_t i = 0; i < std::size_t{d.NumberOfNamedEntries} + d.NumberOfIdEntries; ++i) {
-            const std::size_t offset = directory + sizeof d + i * sizeof(IMAGE_RESOURCE_DIRECTORY_ENTRY);
-            IMAGE_RESOURCE_DIRECTORY_ENTRY e{};
-            read(offset, e);
-            list.emplace_back(offset, e);
-        }
-        return list;
-    };
-    for (const auto& [typeOffset, type] : entries(rsrc)) {
-        if (type.NameIsString || type.Id != 10 || !type.DataIsDirectory) continue;
-        for (const auto& [nameOffset, name] : entries(rsrc + type.OffsetToDirectory)) {
-            if (!name.NameIsString) continue;
-            const std::size_t string = rsrc + name.NameOffset;
-            WORD length = 0;
-            read(string, length);
-            std::wstring text(length, L'\0');
-            std::memcpy(text.data(), at(string + 2, length * 2u), length * 2u);
-            if (text != L"TFORM1") continue;
-            const wchar_t renamed[] = L"TFORM0";
-            std::memcpy(at(string + 2, 12), renamed, 12);
-            WriteFile(exe, image);
-            return true;
-        }
-    }
-    return false;
+    const std::string from = CountedName(L"TFORM1"), to = CountedName(L"TFORM0");
+    const auto found = std::search(image.begin(), image.end(), from.begin(), from.end());
+    if (found == image.end() || std::search(found + 1, image.end(), from.begin(), from.end()) != image.end())
+        return false;
+    std::copy(to.begin(), to.end(), found);
+    WriteFile(exe, image);
+    return !HasResource(exe, L"TFORM1") && HasResource(exe, L"TFORM0");
 }
 
 // A copy of AnchorForm.exe without its form description, named `title`.exe.
@@ -117,7 +92,7 @@ std::wstring CopyWithoutForm(const std::wstring& title) {
     const std::wstring copy = WinePath(DRIVER_WORK_DIR) + L"\\" + title + L".exe";
     if (!CopyFileW(WinePath(ANCHORFORM_EXE).c_str(), copy.c_str(), FALSE)) throw std::runtime_error("cannot copy AnchorForm.exe");
     if (HANDLE update = BeginUpdateResourceW(copy.c_str(), FALSE)) {
-        UpdateResourceW(update, MAKEINTRESOURCEW(10), L"TFORM1", MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), nullptr, 0);
+        UpdateResourceW(update, kFormType, L"TFORM1", MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), nullptr, 0);
         EndUpdateResourceW(update, FALSE);
     }
     // Wine can report success and leave a MinGW-built file as it was; then rename the entry.

@@ -3,6 +3,9 @@
 // the shared oracle (tests/shared/Expectations.h), which the Linux program is held to as well.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "Driver.h"
 
 using namespace driver;
@@ -57,42 +60,51 @@ TEST_F(AnchorLayout, FollowsEveryClientSizeChange) {
     }
 }
 
-TEST_F(AnchorLayout, MaximiseFollowsTheScreenAndRestoreReturns) {
+// Maximised and minimised through the system menu, each from a size of the shared table, and
+// restored: what the window shows meanwhile differs, the way back to that size and its layout
+// does not.
+struct StateChange {
+    const char* Name;
+    expectations::ClientSize Before;  // at 96 pixels per inch
+    WPARAM Command;
+    BOOL(WINAPI* InState)(HWND);
+    bool FollowsTheScreen;  // laid out anew for a larger client area meanwhile, or left alone
+};
+void PrintTo(const StateChange& change, std::ostream* out) { *out << change.Name; }
+const StateChange kStateChanges[] = {
+    {"MaximiseFollowsTheScreen", expectations::BeforeMaximise, SC_MAXIMIZE, IsZoomed, true},
+    {"MinimiseLeavesTheLayoutAlone", expectations::BeforeMinimise, SC_MINIMIZE, IsIconic, false},
+};
+
+class AnchorLayoutThroughAState : public AnchorLayout, public ::testing::WithParamInterface<StateChange> {};
+
+TEST_P(AnchorLayoutThroughAState, RestoreReturnsTheSizeAndLayoutBefore) {
+    const StateChange& change = GetParam();
     Start();
-    const Extent restored = FromShared(expectations::At(kPpi, expectations::BeforeMaximise));
-    SetClientSize(app.Form, restored);
-    const driver::Layout before = CurrentLayout(app);
-    ASSERT_EQ(before, ExpectedLayout(restored, kPpi));
-
-    SystemCommand(app.Form, SC_MAXIMIZE);
-    ASSERT_TRUE(IsZoomed(app.Form));
-    const Extent maximised = ClientSize(app.Form);
-    EXPECT_GT(maximised.Width, restored.Width);
-    EXPECT_GT(maximised.Height, restored.Height);
-    EXPECT_EQ(CurrentLayout(app), Expected()) << "client " << maximised;
-
-    SystemCommand(app.Form, SC_RESTORE);
-    ASSERT_FALSE(IsZoomed(app.Form));
-    EXPECT_EQ(ClientSize(app.Form), restored);
-    EXPECT_EQ(CurrentLayout(app), before);
-}
-
-TEST_F(AnchorLayout, MinimiseAndRestoreLeaveTheLayoutAlone) {
-    Start();
-    const Extent size = FromShared(expectations::At(kPpi, expectations::BeforeMinimise));
+    const Extent size = FromShared(expectations::At(kPpi, change.Before));
     SetClientSize(app.Form, size);
     const driver::Layout before = CurrentLayout(app);
     ASSERT_EQ(before, ExpectedLayout(size, kPpi));
 
-    SystemCommand(app.Form, SC_MINIMIZE);
-    ASSERT_TRUE(IsIconic(app.Form));
-    EXPECT_EQ(CurrentLayout(app), before);
+    SystemCommand(app.Form, change.Command);
+    ASSERT_TRUE(change.InState(app.Form));
+    if (change.FollowsTheScreen) {
+        const Extent client = ClientSize(app.Form);
+        EXPECT_GT(client.Width, size.Width);
+        EXPECT_GT(client.Height, size.Height);
+        EXPECT_EQ(CurrentLayout(app), Expected()) << "client " << client;
+    } else {
+        EXPECT_EQ(CurrentLayout(app), before);
+    }
 
     SystemCommand(app.Form, SC_RESTORE);
-    ASSERT_FALSE(IsIconic(app.Form));
+    ASSERT_FALSE(change.InState(app.Form));
     EXPECT_EQ(ClientSize(app.Form), size);
     EXPECT_EQ(CurrentLayout(app), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(StateChanges, AnchorLayoutThroughAState, ::testing::ValuesIn(kStateChanges),
+                         [](const ::testing::TestParamInfo<StateChange>& change) { return std::string(change.param.Name); });
 
 TEST_F(AnchorLayout, StartsMaximisedAndLaidOutWhenTheLauncherAsks) {
     Start(SW_SHOWMAXIMIZED);

@@ -6,21 +6,6 @@
 
 namespace resources {
 
-std::wstring Widen(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-    return wide;
-}
-
-std::wstring WinePath(std::string_view hostPath) {
-    // Wine maps the build machine's root to drive Z:.
-    std::wstring path = L"Z:" + Widen(hostPath);
-    std::ranges::replace(path, L'/', L'\\');
-    return path;
-}
-
 // ---- ResourceName ----
 
 const wchar_t* ResourceName::Get() const {
@@ -80,6 +65,17 @@ std::vector<WORD> Module::Languages(const wchar_t* type, const ResourceName& nam
         },
         reinterpret_cast<LONG_PTR>(&languages));
     return languages;
+}
+
+std::vector<std::pair<ResourceName, WORD>> Module::NamesAndLanguages(const wchar_t* type) const {
+    std::vector<std::pair<ResourceName, WORD>> found;
+    for (const ResourceName& name : Names(type))
+        for (WORD language : Languages(type, name)) found.emplace_back(name, language);
+    return found;
+}
+
+bool Module::Has(const wchar_t* type, const ResourceName& name) const {
+    return FindResourceW(module_, name.Get(), type) != nullptr;
 }
 
 std::optional<std::span<const std::byte>> Module::Data(const wchar_t* type, const ResourceName& name,

@@ -1,7 +1,8 @@
 #pragma once
 // Reading a program's resources back as Windows reads them: through the module's resource
-// directory, and by the formats Windows defines for icon groups and version records. Shared
-// by the tests of the file's declarations and of the icon the running program shows.
+// directory, and by the formats Windows defines for icon groups and version records. The one
+// way the Wine tests look into a program's resources: its declarations, the icon it shows,
+// the form description it starts from, the icon group the installed copy offers the shell.
 
 #include <windows.h>
 
@@ -11,16 +12,18 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
+#include "shared/WinePath.h"
+
 namespace resources {
 
-inline constexpr WORD kUsEnglish = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+using winepath::WinePath;
+using winepath::Widen;
 
-// A path as the build machine names it ("/work/x/A.exe"), as Wine's programs name it.
-std::wstring WinePath(std::string_view hostPath);
-std::wstring Widen(std::string_view utf8);
+inline constexpr WORD kUsEnglish = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
 
 // A resource's name: a number or a string, as the resource directory keeps it.
 class ResourceName {
@@ -50,8 +53,15 @@ public:
     explicit operator bool() const { return module_ != nullptr; }
     HMODULE Get() const { return module_; }
 
+    // In the directory's order, which is the order the shell takes them in. Types are the
+    // wide MAKEINTRESOURCEW forms, whether or not the caller is built for UNICODE.
     std::vector<ResourceName> Names(const wchar_t* type) const;
     std::vector<WORD> Languages(const wchar_t* type, const ResourceName& name) const;
+    // Every name of the type with each of its languages.
+    std::vector<std::pair<ResourceName, WORD>> NamesAndLanguages(const wchar_t* type) const;
+    // Whether a lookup by name finds it in some language, as the program's own FindResourceW
+    // does (string names regardless of case).
+    bool Has(const wchar_t* type, const ResourceName& name) const;
     // The resource's bytes in exactly that language: FindResourceExW would otherwise fall
     // back to another language without saying so.
     std::optional<std::span<const std::byte>> Data(const wchar_t* type, const ResourceName& name, WORD language) const;
