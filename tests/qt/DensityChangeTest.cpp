@@ -98,7 +98,7 @@ const StateAtTheChange kStatesAtTheChange[] = {
          RequestIconic(session.X(), app.Form());
          ASSERT_TRUE(WaitUntil([&] { return WmState(session.X(), app.Form()) == IconicState; }));
      },
-     nullptr,
+     [](Session& session, const RunningForm& app) { return WmState(session.X(), app.Form()) == IconicState; },
      [](Session& session, const RunningForm& app) {
          RequestActive(session.X(), app.Form());
          ASSERT_TRUE(WaitUntil([&] { return WmState(session.X(), app.Form()) == NormalState; }));

@@ -70,7 +70,8 @@ public:
     explicit FormWidget(IFormEvents& events);
     // From here on the window's notifications no longer reach the form object.
     void Detach() { events_ = nullptr; }
-    // Sizes the window's normal placement: at once, or when a maximised window is restored.
+    // Sizes the window's normal placement: at once, or when a maximised or minimised window
+    // is restored.
     void ResizeNormal(QSize size);
     // Called whenever the window has moved or changed size.
     void OnPlaced(std::function<void()> placed) { placed_ = std::move(placed); }

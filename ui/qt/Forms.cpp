@@ -77,8 +77,10 @@ bool FormWidget::event(QEvent* event) {
 }
 
 void FormWidget::ResizeNormal(QSize size) {
-    // A maximised window keeps the screen's size; its normal placement takes this one later.
-    if (StateOf(*this) == TWindowState::wsMaximized) {
+    // A maximised window keeps the screen's size, and a minimised one must stay minimised (a
+    // window manager restores a window that is resized); the normal placement takes this
+    // size once the window is back in it.
+    if (StateOf(*this) != TWindowState::wsNormal) {
         pendingNormalSize_ = size;
         return;
     }
