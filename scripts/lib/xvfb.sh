@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A private virtual X display for the scripts that need one. Sourced, not run:
 #
 #   source scripts/lib/xvfb.sh
