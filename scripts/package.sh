@@ -10,13 +10,17 @@ root=$(pwd)
 
 scripts/install-deps.sh
 
-version=$(sed -n 's/^project(AnchorForm VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-expected=("AnchorForm-$version-win64.zip" "AnchorForm-$version-win64-setup.exe" "anchorform_${version}_amd64.deb")
-
 rm -rf dist
 mkdir -p dist
+expected=()
 for preset in windows linux; do
   cmake --preset "$preset" >/dev/null
+  # The names carry the version CPack gives them, read from the configured tree as CPack does.
+  version=$(cmake -D "CPACK_CONFIG=$root/build/$preset/CPackConfig.cmake" -P scripts/lib/package-version.cmake)
+  case $preset in
+    windows) expected+=("AnchorForm-$version-win64.zip" "AnchorForm-$version-win64-setup.exe") ;;
+    linux) expected+=("anchorform_${version}_amd64.deb") ;;
+  esac
   cmake --build --preset "$preset"
   packages=$root/build/$preset/packages
   rm -rf "$packages"

@@ -14,21 +14,17 @@ cmake --build --preset linux --target AnchorForm >/dev/null
 cmake -S bench/qt-bench -B build/qt-bench -G Ninja >/dev/null
 cmake --build build/qt-bench >/dev/null
 
+# shellcheck source=scripts/lib/xvfb.sh
+source scripts/lib/xvfb.sh
 work=$(mktemp -d "${TMPDIR:-/tmp}/qt-bench.XXXXXX")
-xvfb_pid=""
 cleanup() {
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  xvfb_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 # A bare server: no window manager, so only the programs' own time is measured.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
+xvfb_start "$work/xvfb.log" -screen 0 1280x1024x24 -nolisten tcp || exit 1
 unset WAYLAND_DISPLAY
 xrdb_resources=$'Xft.dpi:\t96'
 xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$xrdb_resources"

@@ -63,8 +63,10 @@ export WINEDEBUG=${ANCHORFORM_WINEDEBUG:--all}  # e.g. +font while looking into 
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset WAYLAND_DISPLAY
 
+# shellcheck source=SCRIPTDIR/../../scripts/lib/xvfb.sh
+source "$(dirname "$0")/../../scripts/lib/xvfb.sh"
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/wine-harness.XXXXXX") || fail "no temporary directory"
-xvfb_pid=""
 wineserver_started=""
 
 cleanup() {
@@ -75,12 +77,7 @@ cleanup() {
     timeout -k 5 30 wineserver -k >/dev/null 2>&1
     timeout -k 5 30 wineserver -w >/dev/null 2>&1
   fi
-  if [[ -n $xvfb_pid ]]; then
-    kill "$xvfb_pid" 2>/dev/null
-    for _ in $(seq 50); do kill -0 "$xvfb_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
+  xvfb_stop
   rm -rf "$work"
   exit "$status"
 }
@@ -89,21 +86,8 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
-# A display of our own: Xvfb picks a free number and writes it once it accepts clients.
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$work/display" \
-  >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s $work/display ]] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-display=$(head -n1 "$work/display" 2>/dev/null)
-if ! [[ $display =~ ^[0-9]+$ ]]; then
-  cat "$work/xvfb.log" >&2
-  fail "Xvfb did not start"
-fi
-export DISPLAY=":$display"
+# A display of our own, on a free number.
+xvfb_start "$work/xvfb.log" -screen 0 "${screen}x24" -nolisten tcp -noreset || fail "Xvfb did not start"
 
 # A prefix has one wineserver, and stopping it ends every program in it: runs that share a
 # prefix take turns, for making it and for using it.
