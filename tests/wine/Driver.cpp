@@ -6,6 +6,7 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <future>
 #include <memory>
 #include <ostream>
@@ -281,10 +282,19 @@ ProbeRequest ProbeUnbounded(HANDLE process, DWORD processId, ProbeQuestion quest
 }
 
 ProbeRequest Probe(const Process& owner, ProbeQuestion question, HWND window = nullptr) {
-    // The probe's own patience with a window, the loading and the counting besides.
-    return Bounded("the probe", [process = owner.Handle(), id = owner.Id(), question, window] {
-        return ProbeUnbounded(process, id, question, window);
-    }, 3 * kPatience);
+    try {
+        // The probe's own patience with a window, the loading and the counting besides.
+        return Bounded("the probe", [process = owner.Handle(), id = owner.Id(), question, window] {
+            return ProbeUnbounded(process, id, question, window);
+        }, 3 * kPatience);
+    } catch (const std::exception& e) {
+        // A program that has died under the probe fails every reach into it: say so.
+        const auto ended = owner.WaitForExit(Duration::zero());
+        if (!ended) throw;
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(*ended));
+        throw std::runtime_error(std::string(e.what()) + "; the program under test has ended, exit code " + code);
+    }
 }
 
 std::int64_t WindowsOf(const Process& process) {
