@@ -411,6 +411,17 @@ TEST_F(Wayland, MovedBetweenOutputsOfScaleOneAndTwo) {
 
     // The caption drawn at twice the size, not the small one stretched: its ink twice as
     // large (to a pixel of the glyphs' own rounding), with sharper rims than a stretched one.
+    // The compositor may show the last frame stretched until the program's first at scale 2
+    // arrives; the edges are where they belong either way.
+    const auto drawnAtTwice = [&](const Ink& caption) {
+        return std::abs(caption.Box.Width - 2 * caption1.Box.Width) <= 2 &&
+               std::abs(caption.Box.Height - 2 * caption1.Box.Height) <= 2 && caption.RimShare() < 0.75 * caption1.RimShare();
+    };
+    WaitUntil([&] {
+        if (drawnAtTwice(Caption(at2))) return true;
+        at2.Picture = compositor.Screenshot(kScale2);
+        return false;
+    });
     const Ink caption2 = Caption(at2);
     EXPECT_NEAR(caption2.Box.Width, 2 * caption1.Box.Width, 2) << "caption " << caption1.Box << " at 1, " << caption2.Box << " at 2";
     EXPECT_NEAR(caption2.Box.Height, 2 * caption1.Box.Height, 2) << "caption " << caption1.Box << " at 1, " << caption2.Box << " at 2";
@@ -421,6 +432,12 @@ TEST_F(Wayland, MovedBetweenOutputsOfScaleOneAndTwo) {
     Shot back;
     misfits = ExpectShown(kScale1, design, expectations::DesignClient, &back);
     EXPECT_TRUE(misfits.empty()) << "back on the scale-1 output:\n" << Lines(misfits);
+    // As above: the last frame at scale 2 may be shown shrunk until the next one arrives.
+    WaitUntil([&] {
+        if (Caption(back).Pixels == caption1.Pixels) return true;
+        back.Picture = compositor.Screenshot(kScale1);
+        return false;
+    });
     EXPECT_EQ(Caption(back).Pixels, caption1.Pixels) << "the caption differs from before the moves";
 }
 
