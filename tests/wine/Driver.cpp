@@ -281,6 +281,15 @@ ProbeRequest ProbeUnbounded(HANDLE process, DWORD processId, ProbeQuestion quest
     return request;
 }
 
+// For a failure's message: how the program under test has ended, if it has.
+std::string HowItEnded(const Process& program) {
+    const auto ended = program.WaitForExit(Duration::zero());
+    if (!ended) return "";
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(*ended));
+    return std::string("; the program under test has ended, exit code ") + code;
+}
+
 ProbeRequest Probe(const Process& owner, ProbeQuestion question, HWND window = nullptr) {
     try {
         // The probe's own patience with a window, the loading and the counting besides.
@@ -289,11 +298,7 @@ ProbeRequest Probe(const Process& owner, ProbeQuestion question, HWND window = n
         }, 3 * kPatience);
     } catch (const std::exception& e) {
         // A program that has died under the probe fails every reach into it: say so.
-        const auto ended = owner.WaitForExit(Duration::zero());
-        if (!ended) throw;
-        char code[16];
-        std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(*ended));
-        throw std::runtime_error(std::string(e.what()) + "; the program under test has ended, exit code " + code);
+        throw std::runtime_error(e.what() + HowItEnded(owner));
     }
 }
 
@@ -453,7 +458,7 @@ namespace driver {
 RunningForm RunningForm::Start(const std::wstring& exe, std::optional<WORD> showCommand) {
     RunningForm r{Process::Launch(exe, showCommand)};
     r.Form = r.Program.WaitForWindow(L"TForm1");
-    if (!r.Form) throw std::runtime_error("no visible TForm1 window from " + Narrow(exe));
+    if (!r.Form) throw std::runtime_error("no visible TForm1 window from " + Narrow(exe) + HowItEnded(r.Program));
     // The controls come right after the form, before it is shown; the barrier makes sure
     // the program has done its start-up.
     Answers(r.Form);
