@@ -27,7 +27,8 @@ DWORD Millis(Duration d) { return static_cast<DWORD>(d.count()); }
 
 // ---- Process ----
 
-Process Process::Launch(const std::wstring& exe, std::optional<WORD> showCommand) {
+Process Process::Launch(const std::wstring& exe, std::optional<WORD> showCommand,
+                        const std::function<void(const Process&)>& beforeItRuns) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     if (showCommand) {
@@ -36,12 +37,17 @@ Process Process::Launch(const std::wstring& exe, std::optional<WORD> showCommand
     }
     std::wstring commandLine = L"\"" + exe + L"\"";
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+    const DWORD flags = beforeItRuns ? CREATE_SUSPENDED : 0;
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup, &info))
         throw LastError("CreateProcessW " + Narrow(exe));
     Process p;
     p.process_.Reset(info.hProcess);
     p.thread_.Reset(info.hThread);
     p.id_ = info.dwProcessId;
+    if (beforeItRuns) {
+        beforeItRuns(p);
+        if (ResumeThread(info.hThread) == static_cast<DWORD>(-1)) throw LastError("ResumeThread");
+    }
     // Not an error when it times out: a program stuck before its loop shows up as a missing
     // window, which the test reports better.
     WaitForInputIdle(info.hProcess, Millis(kPatience));
@@ -267,15 +273,20 @@ LPTHREAD_START_ROUTINE RemoteProbe(HANDLE process, DWORD processId) {
     throw std::runtime_error("the probe is not among the modules of the program under test");
 }
 
-ProbeRequest ProbeUnbounded(HANDLE process, DWORD processId, ProbeQuestion question, HWND window) {
+// What a question takes besides the window.
+using Asking = std::function<void(ProbeRequest&)>;
+
+ProbeRequest ProbeUnbounded(HANDLE process, DWORD processId, ProbeQuestion question, HWND window, const Asking& asking) {
     ProbeRequest request;
     request.Question = question;
     request.Window = reinterpret_cast<std::uintptr_t>(window);
+    if (asking) asking(request);
     const RemoteMemory block(process, sizeof request);
     block.Write(&request, sizeof request);
     const DWORD code = RunRemoteThread(process, RemoteProbe(process, processId), block.Address());
     block.Read(&request, sizeof request);
-    if (code == 3) throw std::runtime_error(std::string("the program makes GDI objects with ") + request.Uncounted + ", which the probe does not count");
+    if (code == 3) throw std::runtime_error(std::string("the program makes GDI objects with ") + request.Named + ", which the probe does not count");
+    if (code == 4) throw std::runtime_error(std::string("the probe cannot rewire the program's imports: ") + (*request.Named ? request.Named : "VirtualProtect") + " failed");
     if (code != 0 || !request.Answered)
         throw std::runtime_error("the probe got no answer from the window (code " + std::to_string(code) + ")");
     return request;
@@ -290,11 +301,11 @@ std::string HowItEnded(const Process& program) {
     return std::string("; the program under test has ended, exit code ") + code;
 }
 
-ProbeRequest Probe(const Process& owner, ProbeQuestion question, HWND window = nullptr) {
+ProbeRequest Probe(const Process& owner, ProbeQuestion question, HWND window = nullptr, Asking asking = {}) {
     try {
         // The probe's own patience with a window, the loading and the counting besides.
-        return Bounded("the probe", [process = owner.Handle(), id = owner.Id(), question, window] {
-            return ProbeUnbounded(process, id, question, window);
+        return Bounded("the probe", [process = owner.Handle(), id = owner.Id(), question, window, asking] {
+            return ProbeUnbounded(process, id, question, window, asking);
         }, 3 * kPatience);
     } catch (const std::exception& e) {
         // A program that has died under the probe fails every reach into it: say so.
@@ -330,6 +341,16 @@ bool ShowsErrorIcon(const Process& owner, HWND iconStatic) {
 }
 
 void StartCounting(const Process& program) { Probe(program, ProbeQuestion::StartCounting); }
+
+void SimulateMonitor(const Process& program, int ppi) {
+    Probe(program, ProbeQuestion::SimulateMonitor, nullptr, [ppi](ProbeRequest& request) { request.MonitorPpi = ppi; });
+}
+
+ScaledFrameRequests ScaledFrameRequested(const Process& program) {
+    const ProbeRequest answer = Probe(program, ProbeQuestion::ScaledFrameRequests);
+    return {answer.ScaledFrameRequests, reinterpret_cast<HWND>(static_cast<std::uintptr_t>(answer.ScaledFrameWindow)),
+            answer.ScaledFrameAnswer != 0};
+}
 
 Holdings HoldingsOf(const Process& program) {
     const ProbeRequest answer = Probe(program, ProbeQuestion::Holdings);
@@ -456,7 +477,15 @@ void PressOk(const ErrorBox& box) {
 namespace driver {
 
 RunningForm RunningForm::Start(const std::wstring& exe, std::optional<WORD> showCommand) {
-    RunningForm r{Process::Launch(exe, showCommand)};
+    return Started(Process::Launch(exe, showCommand), exe);
+}
+
+RunningForm RunningForm::StartOnMonitor(const std::wstring& exe, int ppi) {
+    return Started(Process::Launch(exe, std::nullopt, [ppi](const Process& program) { SimulateMonitor(program, ppi); }), exe);
+}
+
+RunningForm RunningForm::Started(Process program, const std::wstring& exe) {
+    RunningForm r{std::move(program)};
     r.Form = r.Program.WaitForWindow(L"TForm1");
     if (!r.Form) throw std::runtime_error("no visible TForm1 window from " + Narrow(exe) + HowItEnded(r.Program));
     // The controls come right after the form, before it is shown; the barrier makes sure
@@ -519,6 +548,16 @@ bool SendDensityChange(const RunningForm& running, int ppi, const RECT& suggeste
     // A program that did not answer may still read the rectangle later; it goes with the process.
     if (handled) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
     return handled;
+}
+
+bool MoveToMonitor(const RunningForm& running, int ppi, const RECT& suggested) {
+    SimulateMonitor(running.Program, ppi);
+    return SendDensityChange(running, ppi, suggested);
+}
+
+RECT ScaledWindowRect(HWND form, int newPpi, int oldPpi) {
+    const Bounds outer = WindowBounds(form);
+    return {outer.Left, outer.Top, outer.Left + MulDiv(outer.Width, newPpi, oldPpi), outer.Top + MulDiv(outer.Height, newPpi, oldPpi)};
 }
 
 RECT SuggestedRect(HWND form, int newPpi, int oldPpi) {

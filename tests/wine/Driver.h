@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,7 +53,9 @@ private:
 class Process {
 public:
     // Starts `exe`; with a show command, passes it the way a launcher does (STARTUPINFO).
-    static Process Launch(const std::wstring& exe, std::optional<WORD> showCommand = std::nullopt);
+    // `beforeItRuns` gets the process before its first instruction, while it is suspended.
+    static Process Launch(const std::wstring& exe, std::optional<WORD> showCommand = std::nullopt,
+                          const std::function<void(const Process&)>& beforeItRuns = {});
     Process() = default;  // no process
     Process(Process&&) = default;
     Process& operator=(Process&&) = default;
@@ -136,6 +139,18 @@ std::optional<LOGFONTW> FontOf(const Process& owner, HWND window);
 // Whether an icon static shows the system's error icon.
 bool ShowsErrorIcon(const Process& owner, HWND iconStatic);
 
+// A second monitor, simulated inside the program: from now on its windows are on a monitor
+// of `ppi` pixels per inch (GetDpiForWindow), while the system's density stays the prefix's.
+void SimulateMonitor(const Process& program, int ppi);
+// The program's requests for a frame drawn at its monitor's density
+// (EnableNonClientDpiScaling), answered by Wine.
+struct ScaledFrameRequests {
+    std::int64_t Count = 0;
+    HWND LastWindow = nullptr;
+    bool LastAnswer = false;
+};
+ScaledFrameRequests ScaledFrameRequested(const Process& program);
+
 // Whether the window's thread handles a message within `limit`; also a barrier: every
 // message the thread took before this one is done when it answers.
 bool Answers(HWND window, Duration limit = kPatience);
@@ -189,8 +204,13 @@ struct RunningForm {
 
     // Starts the program and waits until its form is up with its controls.
     static RunningForm Start(const std::wstring& exe, std::optional<WORD> showCommand = std::nullopt);
+    // The same, on a simulated monitor of `ppi` from the program's first instruction on.
+    static RunningForm StartOnMonitor(const std::wstring& exe, int ppi);
     // Closes the form as a user would and returns the exit code, if it ended in time.
     std::optional<DWORD> Close();
+
+private:
+    static RunningForm Started(Process program, const std::wstring& exe);
 };
 
 struct Layout {
@@ -215,9 +235,15 @@ Layout CurrentLayout(const RunningForm& running);
 // a pointer, so the rectangle is written into the program's own memory first. True when the
 // program handled it in time.
 bool SendDensityChange(const RunningForm& running, int ppi, const RECT& suggested);
+// The same for a move to another simulated monitor: the program sees the new density while
+// it handles the message, as the system shows it.
+bool MoveToMonitor(const RunningForm& running, int ppi, const RECT& suggested);
 // The rectangle the system suggests when a normal window moves from a monitor of `oldPpi` to
 // one of `newPpi`: where it is, its client area the same in inches.
 RECT SuggestedRect(HWND form, int newPpi, int oldPpi);
+// The same where the system scales the whole window rectangle, frame and all, as it does
+// for a window whose frame it does not scale itself: where it is, every side scaled.
+RECT ScaledWindowRect(HWND form, int newPpi, int oldPpi);
 
 // Height of a line of the form's font (Tahoma, MulDiv(11, ppi, 96) pixels) as this machine's
 // GDI measures it: a measurement to hold the shared oracle's line height against.

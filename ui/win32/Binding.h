@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -85,15 +86,24 @@ private:
     void OnDpiChanged(int newDpi, const RECT& suggested);
     void OnCommand(WORD code, HWND from);
     void TakeColor(TColor color);
-    // What the frame adds to a client size at a density.
-    Size FrameSize(int dpi) const;
-    // The client size of the window's normal placement, whatever its state, for a frame
-    // drawn at `frameDpi`.
-    Size RestoredClientSize(int frameDpi) const;
+    void TakeIcons();
+    // What the frame adds to a client size, as the window's frame is drawn at `dpi_`.
+    Size FrameSize() const;
+    // The client size of the window's normal placement, whatever its state, with the frame
+    // of `dpi_`.
+    Size RestoredClientSize() const;
 
     IFormEvents& events_;
+    HINSTANCE instance_;
     // The density the form was last told of, which the normal placement's frame was drawn at.
     int dpi_ = DesignPixelsPerInch;
+    // Whether the system draws the frame at the monitor's density, as asked in WM_NCCREATE.
+    bool scaledFrame_ = false;
+    // Where the window goes while a density change sizes it: the system's proposal.
+    std::optional<POINT> proposedPlace_;
+    // The icons shown on a scaled frame; released after the window.
+    UniqueIcon smallIcon_;
+    UniqueIcon bigIcon_;
     DWORD style_;
     DWORD exStyle_;
     HWND hwnd_ = nullptr;  // valid from the first message on; owned by window_ once created

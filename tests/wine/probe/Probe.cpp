@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "Holdings.h"
+#include "Monitor.h"
 #include "ProbeRequest.h"
 
 namespace {
@@ -34,8 +35,22 @@ extern "C" __declspec(dllexport) DWORD WINAPI RunProbe(void* parameter) {
         request.IsErrorIcon = answer != 0 && reinterpret_cast<HICON>(answer) == LoadIconW(nullptr, MAKEINTRESOURCEW(32513));
         break;
     case driver::ProbeQuestion::StartCounting:
-        if (!probe::StartCounting(request.Uncounted)) return 3;
+        switch (probe::StartCounting(request.Named)) {
+        case probe::CountingStart::Counting: break;
+        case probe::CountingStart::UncountedMaker: return 3;
+        case probe::CountingStart::CannotRewire: return 4;
+        }
         break;
+    case driver::ProbeQuestion::SimulateMonitor:
+        if (!probe::SimulateMonitor(request.MonitorPpi)) return 4;
+        break;
+    case driver::ProbeQuestion::ScaledFrameRequests: {
+        const probe::ScaledFrameRequests asked = probe::ScaledFrameRequested();
+        request.ScaledFrameRequests = asked.Count;
+        request.ScaledFrameWindow = reinterpret_cast<std::uintptr_t>(asked.LastWindow);
+        request.ScaledFrameAnswer = asked.LastAnswer;
+        break;
+    }
     case driver::ProbeQuestion::Holdings: {
         const probe::HeldByProgram held = probe::HeldNow();
         request.HeapBlocks = held.HeapBlocks;
