@@ -162,6 +162,21 @@ TEST_F(MainForm, CreatedAtDoubleDensityEverythingIsDoubled) {
     }
 }
 
+// A window system that gives another client size than the one asked for: the anchors are set
+// against the size the layout was made for and follow the one the window has, so every
+// margin is the density's, at once and after any resize.
+TEST_F(MainForm, MarginsStayExactWhenTheWindowGetsAnotherSizeThanAsked) {
+    world().LargestClient = Size{1000, 600};
+    Create(192);
+    EXPECT_EQ(window().Client, (Size{1000, 600}));
+    EXPECT_EQ(Current(), Expected({1000, 600}, 192));
+    world().LargestClient.reset();
+    for (Size s : {Size{1508, 812}, Size{1108, 612}}) {
+        window().UserResize(s);
+        EXPECT_EQ(Current(), Expected(s, 192)) << s.Width << "x" << s.Height;
+    }
+}
+
 // A setting changed after the windows exist reaches them at once; an unchanged one costs nothing.
 TEST_F(MainForm, SettingsChangedAtRunTimeReachTheNativeWindows) {
     Create();

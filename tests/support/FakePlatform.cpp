@@ -112,7 +112,10 @@ void NativeForm::Maximize() {
     Guarded(Events, [&] { Events.NativeActivated(); });
 }
 
-void NativeForm::SetClientSize(ui::Size s) {
+void NativeForm::SetClientSize(ui::Size asked) {
+    const ui::Size s = W.LargestClient ? ui::Size{std::min(asked.Width, W.LargestClient->Width),
+                                                  std::min(asked.Height, W.LargestClient->Height)}
+                                       : asked;
     // Like a real window: a normal one resizes at once and says so; otherwise the size is
     // the restored placement's, taken on restoring.
     Restored = s;

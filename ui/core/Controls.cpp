@@ -53,40 +53,45 @@ void TControl::SetParent(TForm* parent) {
 
 void TControl::SetBounds(const Rect& bounds) {
     bounds_ = bounds;
-    if (!Loading() && anchors_ != geometry::DefaultAnchors)
-        CaptureAnchors();
-    else
-        Remember();
+    if (!Loading()) CaptureAnchors(ParentClient());  // placed by the program for the client area as it is
     PushBounds();
 }
 
+// The capture's reference is the client size the control's bounds were placed for. For an
+// anchored control that is the client area as it is, which every relayout follows. One that
+// was not anchored stays where it was placed or scaled, for the client size asked for then,
+// which the window system may not have given (a frame it drew otherwise, a size it clamped):
+// captured against that size and then laid out for the real one, its margins stay as placed.
 void TControl::SetAnchors(TAnchors anchors) {
     if (anchors == anchors_) return;
+    const Size placedFor = anchors_ == geometry::DefaultAnchors ? capture_.Reference : ParentClient();
     anchors_ = anchors;
-    if (!Loading()) CaptureAnchors();
+    if (Loading()) return;
+    CaptureAnchors(placedFor);
+    if (const Rect laidOut = geometry::AnchoredBounds(bounds_, capture_, ParentClient()); laidOut != bounds_) {
+        bounds_ = laidOut;
+        PushBounds();
+    }
 }
 
 void TControl::Loaded() {
     TComponent::Loaded();
-    if (anchors_ != geometry::DefaultAnchors)
-        CaptureAnchors();
-    else
-        Remember();  // the form's density is known only once its own properties are read
+    // The form's density and client size are known only once its own properties are read.
+    CaptureAnchors(ParentClient());
 }
 
-void TControl::CaptureAnchors() {
-    capture_ = geometry::CaptureAnchors(anchors_, bounds_, parent_ ? parent_->ClientSize() : Size{});
-    Remember();
-}
+Size TControl::ParentClient() const { return parent_ ? parent_->ClientSize() : Size{}; }
 
-void TControl::Remember() { origin_ = {parent_ ? parent_->PixelsPerInch() : DesignPixelsPerInch, bounds_, capture_}; }
+void TControl::CaptureAnchors(Size placedFor) {
+    capture_ = geometry::CaptureAnchors(anchors_, bounds_, placedFor);
+    origin_ = {parent_ ? parent_->PixelsPerInch() : DesignPixelsPerInch, bounds_, capture_};
+}
 
 void TControl::ScaleTo(int newPpi) {
     const int from = origin_.PixelsPerInch;
     bounds_ = geometry::ScaleBounds(origin_.Bounds, newPpi, from);
     // The anchoring is taken anew from the scaled bounds against the scaled reference.
-    if (anchors_ != geometry::DefaultAnchors)
-        capture_ = geometry::CaptureAnchors(anchors_, bounds_, geometry::ScaleSize(origin_.Anchoring.Reference, newPpi, from));
+    capture_ = geometry::CaptureAnchors(anchors_, bounds_, geometry::ScaleSize(origin_.Anchoring.Reference, newPpi, from));
 }
 
 void TControl::SetFocus() {

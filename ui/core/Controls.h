@@ -62,7 +62,6 @@ public:
     // Bounds from the layer itself (anchoring, scaling): stored without recapturing or
     // pushing; the form applies them to the native controls in one batch.
     void SetAnchoredBounds(const Rect& bounds) { bounds_ = bounds; }
-    void CaptureAnchors();
     // Scales the bounds and the anchoring state to a density, from the values last set by
     // the program or the stream; like SetAnchoredBounds, the form pushes the result.
     virtual void ScaleTo(int newPpi);
@@ -90,6 +89,10 @@ private:
     void NativeFocused(const FocusReport& report) override;
     void NativeException(std::exception_ptr error) noexcept override;
     void PushBounds();
+    Size ParentClient() const;
+    // Takes the anchoring state for bounds placed for a client size, and remembers it as
+    // what a density change scales from.
+    void CaptureAnchors(Size placedFor);
 
     // What a density change scales from: the bounds and anchoring as last set by the program
     // or the stream, and the density they were given at. Scaling these, not the current
@@ -99,7 +102,6 @@ private:
         Rect Bounds;
         geometry::AnchorCapture Anchoring;
     };
-    void Remember();
 
     TForm* parent_ = nullptr;
     Origin origin_;
