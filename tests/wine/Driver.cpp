@@ -342,8 +342,16 @@ bool ShowsErrorIcon(const Process& owner, HWND iconStatic) {
 
 void StartCounting(const Process& program) { Probe(program, ProbeQuestion::StartCounting); }
 
-void SimulateMonitor(const Process& program, int ppi) {
-    Probe(program, ProbeQuestion::SimulateMonitor, nullptr, [ppi](ProbeRequest& request) { request.MonitorPpi = ppi; });
+void SimulateMonitor(const Process& program, int ppi, bool frameScales) {
+    Probe(program, ProbeQuestion::SimulateMonitor, nullptr, [ppi, frameScales](ProbeRequest& request) {
+        request.MonitorPpi = ppi;
+        request.FrameScales = frameScales;
+    });
+}
+
+WindowIconSizes WindowIconsOf(const Process& owner, HWND window) {
+    const ProbeRequest answer = Probe(owner, ProbeQuestion::WindowIcons, window);
+    return {{answer.SmallIcon[0], answer.SmallIcon[1]}, {answer.BigIcon[0], answer.BigIcon[1]}};
 }
 
 ScaledFrameRequests ScaledFrameRequested(const Process& program) {
@@ -480,8 +488,9 @@ RunningForm RunningForm::Start(const std::wstring& exe, std::optional<WORD> show
     return Started(Process::Launch(exe, showCommand), exe);
 }
 
-RunningForm RunningForm::StartOnMonitor(const std::wstring& exe, int ppi) {
-    return Started(Process::Launch(exe, std::nullopt, [ppi](const Process& program) { SimulateMonitor(program, ppi); }), exe);
+RunningForm RunningForm::StartOnMonitor(const std::wstring& exe, int ppi, bool frameScales) {
+    auto simulate = [ppi, frameScales](const Process& program) { SimulateMonitor(program, ppi, frameScales); };
+    return Started(Process::Launch(exe, std::nullopt, simulate), exe);
 }
 
 RunningForm RunningForm::Started(Process program, const std::wstring& exe) {
@@ -550,8 +559,8 @@ bool SendDensityChange(const RunningForm& running, int ppi, const RECT& suggeste
     return handled;
 }
 
-bool MoveToMonitor(const RunningForm& running, int ppi, const RECT& suggested) {
-    SimulateMonitor(running.Program, ppi);
+bool MoveToMonitor(const RunningForm& running, int ppi, const RECT& suggested, bool frameScales) {
+    SimulateMonitor(running.Program, ppi, frameScales);
     return SendDensityChange(running, ppi, suggested);
 }
 

@@ -141,7 +141,10 @@ bool ShowsErrorIcon(const Process& owner, HWND iconStatic);
 
 // A second monitor, simulated inside the program: from now on its windows are on a monitor
 // of `ppi` pixels per inch (GetDpiForWindow), while the system's density stays the prefix's.
-void SimulateMonitor(const Process& program, int ppi);
+// With `frameScales` the program's request for a frame at that density is granted, as on
+// Windows 10 1607 and later; otherwise Wine answers it (no). Wine draws the frame at the
+// system's density either way.
+void SimulateMonitor(const Process& program, int ppi, bool frameScales = false);
 // The program's requests for a frame drawn at its monitor's density
 // (EnableNonClientDpiScaling), answered by Wine.
 struct ScaledFrameRequests {
@@ -150,6 +153,12 @@ struct ScaledFrameRequests {
     bool LastAnswer = false;
 };
 ScaledFrameRequests ScaledFrameRequested(const Process& program);
+// The sizes of the small (caption) and big (task switcher) icons the window was given with
+// WM_SETICON; empty where it was given none and shows its class's.
+struct WindowIconSizes {
+    Extent Small, Big;
+};
+WindowIconSizes WindowIconsOf(const Process& owner, HWND window);
 
 // Whether the window's thread handles a message within `limit`; also a barrier: every
 // message the thread took before this one is done when it answers.
@@ -205,7 +214,7 @@ struct RunningForm {
     // Starts the program and waits until its form is up with its controls.
     static RunningForm Start(const std::wstring& exe, std::optional<WORD> showCommand = std::nullopt);
     // The same, on a simulated monitor of `ppi` from the program's first instruction on.
-    static RunningForm StartOnMonitor(const std::wstring& exe, int ppi);
+    static RunningForm StartOnMonitor(const std::wstring& exe, int ppi, bool frameScales = false);
     // Closes the form as a user would and returns the exit code, if it ended in time.
     std::optional<DWORD> Close();
 
@@ -237,7 +246,7 @@ Layout CurrentLayout(const RunningForm& running);
 bool SendDensityChange(const RunningForm& running, int ppi, const RECT& suggested);
 // The same for a move to another simulated monitor: the program sees the new density while
 // it handles the message, as the system shows it.
-bool MoveToMonitor(const RunningForm& running, int ppi, const RECT& suggested);
+bool MoveToMonitor(const RunningForm& running, int ppi, const RECT& suggested, bool frameScales = false);
 // The rectangle the system suggests when a normal window moves from a monitor of `oldPpi` to
 // one of `newPpi`: where it is, its client area the same in inches.
 RECT SuggestedRect(HWND form, int newPpi, int oldPpi);

@@ -76,6 +76,33 @@ TEST_P(StartOnAMonitor, ClientAndEveryBoundAreThoseOfTheMonitor) {
 
 INSTANTIATE_TEST_SUITE_P(System, StartOnAMonitor, ::testing::ValuesIn(StartMonitors()), PpiName);
 
+// The caption's and the task switcher's icons. Where the system draws the frame at the
+// monitor's density, they are MAINICON at that density's sizes, at start and after a move;
+// where it draws it at the system's (Wine's own answer), the window shows its class's icons,
+// made at the system's sizes, and is given none of its own.
+class IconsOnAMonitor : public OnAMonitor, public ::testing::WithParamInterface<bool> {
+protected:
+    void ExpectIconsFor(int ppi, const char* when) const {
+        const bool frameScales = GetParam();
+        auto metric = [&](int index) { return frameScales ? GetSystemMetricsForDpi(index, static_cast<UINT>(ppi)) : 0; };
+        const WindowIconSizes icons = WindowIconsOf(app.Program, app.Form);
+        EXPECT_EQ(icons.Small, (Extent{metric(SM_CXSMICON), metric(SM_CYSMICON)})) << when;
+        EXPECT_EQ(icons.Big, (Extent{metric(SM_CXICON), metric(SM_CYICON)})) << when;
+    }
+};
+
+TEST_P(IconsOnAMonitor, FollowTheMonitorWhereTheFrameScales) {
+    const int from = StartMonitors().front(), to = MovedFrom(from);
+    app = RunningForm::StartOnMonitor(WinePath(ANCHORFORM_EXE), from, GetParam());
+    ExpectIconsFor(from, "at start");
+    ASSERT_TRUE(MoveToMonitor(app, to, ScaledWindowRect(app.Form, to, from), GetParam()));
+    ExpectIconsFor(to, "after the move");
+}
+
+INSTANTIATE_TEST_SUITE_P(System, IconsOnAMonitor, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& frame) {
+    return std::string(frame.param ? "FrameScaled" : "FrameAtTheSystemsDensity");
+});
+
 // The window moves to a monitor of yet another density in each state it can be in.
 struct StateAtTheMove {
     const char* Name;

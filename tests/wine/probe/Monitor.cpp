@@ -16,6 +16,7 @@ namespace probe {
 namespace {
 
 std::atomic<int> monitorPpi{0};
+std::atomic<bool> grantScaledFrames{false};
 std::mutex requestsLock;
 ScaledFrameRequests requests;
 
@@ -28,7 +29,7 @@ UINT WINAPI DpiForWindow(HWND) { return static_cast<UINT>(monitorPpi.load()); }
 BOOL WINAPI ScaledFrame(HWND window) {
     static const auto wine = AsFunction<ScaledFrameFn>(
         AsFunction<GetProcAddressFn>(originalGetProcAddress.load())(GetModuleHandleW(L"user32.dll"), "EnableNonClientDpiScaling"));
-    const BOOL answer = wine ? wine(window) : FALSE;
+    const BOOL answer = grantScaledFrames ? TRUE : wine ? wine(window) : FALSE;
     const std::lock_guard lock(requestsLock);
     ++requests.Count;
     requests.LastWindow = window;
@@ -63,9 +64,10 @@ bool Rewire() {
 
 }  // namespace
 
-bool SimulateMonitor(int ppi) {
+bool SimulateMonitor(int ppi, bool frameScales) {
     static const bool rewired = Rewire();
     monitorPpi = ppi;
+    grantScaledFrames = frameScales;
     return rewired;
 }
 

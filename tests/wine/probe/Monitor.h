@@ -11,9 +11,11 @@
 namespace probe {
 
 // From now on every window of the program is on a monitor of `ppi` pixels per inch
-// (GetDpiForWindow), whether the program imports that function or looks it up. False if the
-// import table cannot be rewired.
-bool SimulateMonitor(int ppi);
+// (GetDpiForWindow), whether the program imports that function or looks it up. With
+// `frameScales`, a request for a frame at that density is granted, as Windows 10 1607 and
+// later grant it (Wine, which refuses it, still draws the frame at the system's density);
+// without, it goes to Wine. False if the import table cannot be rewired.
+bool SimulateMonitor(int ppi, bool frameScales);
 
 struct ScaledFrameRequests {
     std::int64_t Count = 0;      // calls of EnableNonClientDpiScaling

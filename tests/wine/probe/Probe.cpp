@@ -11,11 +11,24 @@ namespace {
 
 constexpr UINT kPatienceMs = 10000;
 
-bool Ask(HWND window, UINT message, LRESULT& answer) {
+bool Ask(HWND window, UINT message, LRESULT& answer, WPARAM parameter = 0) {
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(window, message, 0, 0, SMTO_NORMAL, kPatienceMs, &result)) return false;
+    if (!SendMessageTimeoutW(window, message, parameter, 0, SMTO_NORMAL, kPatienceMs, &result)) return false;
     answer = static_cast<LRESULT>(result);
     return true;
+}
+
+// An icon's width and height; none for no icon.
+void SizeOf(HICON icon, std::int32_t (&size)[2]) {
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info)) return;
+    BITMAP bitmap{};
+    if (GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap)) {
+        size[0] = bitmap.bmWidth;
+        size[1] = info.hbmColor ? bitmap.bmHeight : bitmap.bmHeight / 2;  // a mask holds both halves
+    }
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
 }
 
 }  // namespace
@@ -42,7 +55,7 @@ extern "C" __declspec(dllexport) DWORD WINAPI RunProbe(void* parameter) {
         }
         break;
     case driver::ProbeQuestion::SimulateMonitor:
-        if (!probe::SimulateMonitor(request.MonitorPpi)) return 4;
+        if (!probe::SimulateMonitor(request.MonitorPpi, request.FrameScales != 0)) return 4;
         break;
     case driver::ProbeQuestion::ScaledFrameRequests: {
         const probe::ScaledFrameRequests asked = probe::ScaledFrameRequested();
@@ -57,6 +70,13 @@ extern "C" __declspec(dllexport) DWORD WINAPI RunProbe(void* parameter) {
         request.HeapBytes = held.HeapBytes;
         request.GdiObjects = held.GdiObjects;
         request.DeviceContexts = held.DeviceContexts;
+        break;
+    }
+    case driver::ProbeQuestion::WindowIcons: {
+        LRESULT small = 0, big = 0;
+        if (!Ask(window, WM_GETICON, small, ICON_SMALL) || !Ask(window, WM_GETICON, big, ICON_BIG)) return 1;
+        SizeOf(reinterpret_cast<HICON>(small), request.SmallIcon);
+        SizeOf(reinterpret_cast<HICON>(big), request.BigIcon);
         break;
     }
     default:

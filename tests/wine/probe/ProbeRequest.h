@@ -16,12 +16,14 @@ enum class ProbeQuestion : std::uint32_t {
     Holdings = 4,       // what the program holds: heap blocks, and what was counted
     SimulateMonitor = 5,      // the program's windows are on a monitor of MonitorPpi from now on
     ScaledFrameRequests = 6,  // the program's requests for a frame at its monitor's density
+    WindowIcons = 7,          // the sizes of the icons a window was given (WM_GETICON)
 };
 
 struct ProbeRequest {
     ProbeQuestion Question{};
     std::uint64_t Window = 0;  // HWND
     std::int32_t MonitorPpi = 0;
+    std::int32_t FrameScales = 0;  // whether the simulated system agrees to scale frames
     // Answers
     std::int32_t Answered = 0;
     std::int32_t HasFont = 0;
@@ -32,6 +34,7 @@ struct ProbeRequest {
     std::int64_t ScaledFrameRequests = 0;
     std::uint64_t ScaledFrameWindow = 0;  // HWND of the latest request
     std::int32_t ScaledFrameAnswer = 0;
+    std::int32_t SmallIcon[2] = {}, BigIcon[2] = {};  // width and height; 0 where none was given
 };
 
 }  // namespace driver
