@@ -18,7 +18,9 @@ enum class When { Before, After };
 template <When Moment, UINT Message, void (*Leak)(HWND form)>
 class FormHook {
 public:
-    FormHook() : hook_(SetWindowsHookExW(Moment == When::Before ? WH_CALLWNDPROC : WH_CALLWNDPROCRET, &Called, nullptr, GetCurrentThreadId())) {}
+    FormHook()
+        : hook_(SetWindowsHookExW(Moment == When::Before ? WH_CALLWNDPROC : WH_CALLWNDPROCRET, &Called, nullptr,
+                                  GetCurrentThreadId())) {}
     ~FormHook() {
         if (hook_) UnhookWindowsHookEx(hook_);
     }
@@ -31,7 +33,7 @@ private:
     static LRESULT CALLBACK Called(int code, WPARAM wParam, LPARAM lParam) {
         if (code == HC_ACTION) {
             const Sent& sent = *reinterpret_cast<const Sent*>(lParam);
-            // The form is the program's one top-level window; its controls get sizes too.
+            // Top-level windows only: the form, not its controls, which are sized with it.
             if (sent.message == Message && !(GetWindowLongPtrW(sent.hwnd, GWL_STYLE) & WS_CHILD)) Leak(sent.hwnd);
         }
         return CallNextHookEx(nullptr, code, wParam, lParam);
