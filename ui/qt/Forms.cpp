@@ -11,7 +11,6 @@
 #include "Binding.h"
 #include "Colors.h"
 #include "Fonts.h"
-#include "ui/core/LeakOnPurpose.h"
 
 namespace ui::qt {
 
@@ -51,7 +50,6 @@ FormWidget::FormWidget(IFormEvents& events) : events_(&events) {}
 
 void FormWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if constexpr (kLeakOnPurpose == LeakOnPurpose::HeapBlockPerResize) LeakHeapBlock();
     // A minimised window keeps the layout of its restored size.
     if (!events_ || isMinimized()) return;
     // The widget's size now, not the event's: in a quick run of resizes an event can carry a
@@ -197,8 +195,6 @@ void FormWindow::DensityChanged(int newPpi) {
         change.MaximizedClient = ClientSize();
         // X11 proposes nothing: the core keeps the window's size in inches.
         events_.NativeDensityChanged(change);
-        // Parented, so Qt's owner rule frees it with the window: but only then.
-        if constexpr (kLeakOnPurpose == LeakOnPurpose::WindowPerDensityChange) new QWidget(widget_.data());
     });
 }
 

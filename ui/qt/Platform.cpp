@@ -102,7 +102,7 @@ ScreenDensities::ScreenDensities() {
     // Qt passes over these without a word; the user who wrote them would rather know.
     for (const std::string& problem : problems) std::fprintf(stderr, "%s\n", problem.c_str());
     std::vector<const char*> names(std::begin(scale::Variables), std::end(scale::Variables));
-    // Qt 6 no longer reads these two, but an older Qt's habits should not leak in either.
+    // Qt 6 no longer reads these two, but an older Qt's habits should not creep in either.
     names.insert(names.end(), {"QT_AUTO_SCREEN_SCALE_FACTOR", "QT_DEVICE_PIXEL_RATIO"});
     for (const char* name : names) {
         hidden_.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);

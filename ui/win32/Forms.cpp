@@ -5,7 +5,6 @@
 #include "Dpi.h"
 #include "Text.h"
 #include "ui/core/Exception.h"
-#include "ui/core/LeakOnPurpose.h"
 
 #ifndef WM_DPICHANGED
 #define WM_DPICHANGED 0x02E0
@@ -239,8 +238,6 @@ LRESULT CALLBACK FormWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
 LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SIZE:
-        if constexpr (kLeakOnPurpose == LeakOnPurpose::HeapBlockPerResize) LeakHeapBlock();
-        if constexpr (kLeakOnPurpose == LeakOnPurpose::GdiObjectPerResize) static_cast<void>(CreateSolidBrush(RGB(1, 2, 3)));
         // A minimised window keeps the layout of its restored size.
         if (wParam != SIZE_MINIMIZED) events_.NativeResized({LOWORD(lParam), HIWORD(lParam)});
         return 0;
@@ -302,8 +299,6 @@ void FormWindow::OnDpiChanged(int newDpi, const RECT& suggested) {
         SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                      suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
     TakeIcons();
-    if constexpr (kLeakOnPurpose == LeakOnPurpose::WindowPerDensityChange)
-        static_cast<void>(CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 1, 1, hwnd_, nullptr, nullptr, nullptr));
 }
 
 // The caption's and the task switcher's icons at the sizes for the window's density, once the
