@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "forms/Unit1.h"
+#include "ui/core/Application.h"
 
 using namespace ui;
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "shared/Expectations.h"
-#include "ui/core/Forms.h"
+#include "ui/core/Application.h"
 #include "ui/core/Platform.h"
 
 namespace fake {

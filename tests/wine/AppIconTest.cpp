@@ -12,6 +12,7 @@
 
 #include "ResourceReading.h"
 #include "forms/Unit1.h"
+#include "ui/core/Application.h"
 
 using namespace resources;
 

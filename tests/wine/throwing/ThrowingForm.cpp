@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "ui/core/Controls.h"
-#include "ui/core/Forms.h"
+#include "ui/core/Application.h"
 
 using namespace ui;
 
