@@ -16,6 +16,7 @@
 
 #include "shared/Expectations.h"
 #include "shared/Wait.h"
+#include "shared/Utf16.h"
 #include "shared/WinePath.h"
 
 namespace driver {
@@ -24,9 +25,9 @@ using namespace std::chrono_literals;
 using polling::Duration;
 using polling::kPatience;
 using polling::WaitUntil;
-using winepath::Narrow;
+using utf16::Narrow;
 using winepath::WinePath;
-using winepath::Widen;
+using utf16::Widen;
 
 class UniqueHandle {
 public:
