@@ -27,7 +27,7 @@ BENCHMARK(ReadMainForm);
 // control moves and the one batch of bounds goes to the platform.
 void RelayoutMainForm(benchmark::State& state) {
     fake::ScopedApplication session;
-    session.app().CreateForm(Form1);
+    session.app().CreateForm<Form1>();
     fake::NativeForm& window = *session.world().Forms.at(0);
     const Size sizes[] = {{754, 406}, {554, 306}};
     std::size_t i = 0;
@@ -53,6 +53,9 @@ public:
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 };
 
+// Where CreateForm puts the synthetic form.
+TSyntheticForm* Synthetic = nullptr;
+
 // A form of `count` controls anchored like the main form's three, in turn, with a window: made
 // the way every form is, from a description (here written for the occasion) streamed in.
 struct SyntheticForm {
@@ -68,11 +71,10 @@ struct SyntheticForm {
                                      {}});
         }
         session.world().Resources["TSYNTHETICFORM"] = WriteFormStream(root);
-        session.app().CreateForm(form);
+        session.app().CreateForm<Synthetic>();
         window = session.world().Forms.at(0);
     }
     fake::ScopedApplication session;
-    TSyntheticForm* form = nullptr;
     fake::NativeForm* window = nullptr;
 };
 

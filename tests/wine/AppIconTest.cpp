@@ -60,7 +60,7 @@ protected:
     static void SetUpTestSuite() {
         application_ = std::make_unique<ui::ApplicationScope>(ui::MakePlatform());
         ui::Application->Initialize();
-        ui::Application->CreateForm(Form1);
+        ui::Application->CreateForm<Form1>();
     }
     static void TearDownTestSuite() { application_.reset(); }
     void SetUp() override {

@@ -88,7 +88,7 @@ void TApplication::HandleException(std::exception_ptr error) noexcept {
 TApplication* Application = nullptr;
 
 ApplicationScope::ApplicationScope(std::unique_ptr<IPlatform> platform)
-    : app_(std::make_unique<TApplication>(std::move(platform))), previous_(Application) {
+    : app_(new TApplication(std::move(platform))), previous_(Application) {
     Application = app_.get();
 }
 

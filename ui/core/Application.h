@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Classes.h"
@@ -15,9 +16,9 @@
 
 namespace ui {
 
+// Made only by an ApplicationScope, so that an application always is `Application`.
 class TApplication : public TComponent {
 public:
-    explicit TApplication(std::unique_ptr<IPlatform> platform);
     ~TApplication() override;
     static const TClassInfo& StaticClassInfo();
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
@@ -25,19 +26,21 @@ public:
     // Runs the deferred initialisation registered in InitProc, if any, once.
     void Initialize();
 
-    // Creates a form owned by the application. `Reference` holds the new form's address
-    // before its constructor runs and is reset to null if construction fails, and when the
-    // application ends and takes the form with it. The first form created becomes the main
-    // form.
-    template <class T>
-    void CreateForm(T*& Reference);
+    // Creates a form owned by the application. `Reference`, a pointer to the form's class,
+    // holds the new form's address before its constructor runs and is reset to null if
+    // construction fails, and when the application ends and takes the form with it. Being a
+    // template argument, it has static storage (a global such as Form1), so it is still
+    // there to be reset then. The first form created becomes the main form.
+    template <auto& Reference>
+    void CreateForm();
 
     // Shows the main form and dispatches messages until it is closed.
     void Run();
     void Terminate();
 
     void ShowException(const Exception& e);
-    // Reports whatever escaped an event handler; never throws.
+    // The rule for whatever escaped the start, the loop or a window system's callback: shown
+    // in an error box (ExceptionToShow); never throws.
     void HandleException(std::exception_ptr error) noexcept;
 
     TForm* MainForm() const { return mainForm_; }
@@ -50,14 +53,18 @@ public:
     static std::function<void()> InitProc;
 
 private:
+    friend class ApplicationScope;
+    explicit TApplication(std::unique_ptr<IPlatform> platform);
+
     std::unique_ptr<IPlatform> platform_;
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
     // Clears each reference CreateForm filled, once the forms are gone.
-    std::vector<std::function<void()>> forgetForms_;
+    std::vector<void (*)()> forgetForms_;
 };
 
-// The program's application object; it exists while an ApplicationScope does.
+// The program's application object; it exists while an ApplicationScope does, and so while
+// any form or window does.
 extern TApplication* Application;
 
 // Brings up an application on a window system and makes it `Application` for the scope's
@@ -68,7 +75,6 @@ public:
     ~ApplicationScope();
     ApplicationScope(const ApplicationScope&) = delete;
     ApplicationScope& operator=(const ApplicationScope&) = delete;
-    TApplication& App() const { return *app_; }
 
 private:
     std::unique_ptr<TApplication> app_;
@@ -83,8 +89,10 @@ Exception ExceptionToShow(std::exception_ptr error);
 // already ends in a character whose code is not greater than that of ".".
 std::string ExceptionText(const std::string& message);
 
-template <class T>
-void TApplication::CreateForm(T*& Reference) {
+template <auto& Reference>
+void TApplication::CreateForm() {
+    using T = std::remove_pointer_t<std::remove_reference_t<decltype(Reference)>>;
+    static_assert(std::is_base_of_v<TForm, T>, "CreateForm fills a pointer to a form class");
     static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "form classes need default alignment");
     // Raw storage first, so that the reference holds the form's address before it exists.
     struct Storage {
@@ -97,7 +105,7 @@ void TApplication::CreateForm(T*& Reference) {
         storage.p = nullptr;  // `form` owns the memory from here on
         static_cast<T&>(*form).AfterConstruction();
         if (!mainForm_) mainForm_ = &static_cast<T&>(*form);
-        forgetForms_.push_back([&Reference] { Reference = nullptr; });
+        forgetForms_.push_back([] { Reference = nullptr; });
         Adopt(std::move(form));
     } catch (...) {
         Reference = nullptr;

@@ -26,24 +26,9 @@ public:
     // to the monitor's density, then fires OnCreate. Runs once the constructor is done.
     virtual void AfterConstruction();
 
-    void SetCaption(std::string caption);
     Size ClientSize() const { return client_; }
-    void SetClientWidth(std::int32_t v) { SetClientSize({v, client_.Height}); }
-    void SetClientHeight(std::int32_t v) { SetClientSize({client_.Width, v}); }
-    void SetClientSize(Size size);
-    const FontParams& Font() const { return font_; }
     // Density the form's numbers are currently given at.
     int PixelsPerInch() const { return pixelsPerInch_; }
-    void SetPixelsPerInch(std::int32_t v);
-
-    // The controls this form is parent of, in creation order (their z-order).
-    const std::vector<TControl*>& Controls() const { return controls_; }
-    TControl* ActiveControl() const { return activeControl_; }
-    // Moves the focus to the next (or previous) control in tab order that is a tab stop.
-    void SelectNext(bool forward);
-
-    void SetColor(TColor color);
-    void SetBorderStyle(TBorderStyle style);
 
     // Whether the form scales itself to the density of the monitor its window opens on.
     bool Scaled = true;
@@ -53,13 +38,6 @@ public:
     INativeForm* Native() const { return native_.get(); }
     void Show(TShowState state);
     void Close();
-    // Lays the anchored controls out for the current client size, in one batch.
-    void Realign();
-
-    IPlatform& Platform() const;
-
-    // Hands what escaped an event of the form or its controls to the application; never throws.
-    void ReportException(std::exception_ptr error) noexcept;
 
     // Used by controls.
     void InsertControl(TControl& control);
@@ -73,21 +51,30 @@ public:
 
 private:
     friend class TFormStreamingAccess;
+    // What the form description sets while it is streamed in, before the window exists: the
+    // window is made with it (CreateHandle).
+    void SetCaption(std::string caption) { caption_ = std::move(caption); }
+    void SetClientWidth(std::int32_t v) { client_.Width = v; }
+    void SetClientHeight(std::int32_t v) { client_.Height = v; }
+    void SetColor(TColor color) { color_ = color; }
+    void SetPixelsPerInch(std::int32_t v);
     void SetFontName(std::string name) { font_.Name = std::move(name); }
     void SetFontHeight(std::int32_t h) { font_.Height = h; }
     void SetFontStyle(std::vector<std::string> styles);
 
-    // The application this form belongs to, through its owners; nullptr if none.
-    TApplication* OwningApplication() const;
+    // The application this form belongs to, through its owners; its window needs one.
+    TApplication& OwningApplication() const;
     void CreateHandle();
     // Scales the controls, the font and the anchoring state, without pushing the controls'
-    // bounds; returns the client size scaled alike.
-    Size ScaleTo(int newPpi);
+    // bounds.
+    void ScaleTo(int newPpi);
     // Anchors the controls to the client size and pushes what moved (or, with `pushAll`,
     // every control) to the native windows in one batch.
     void LayOut(bool pushAll);
     void ApplyFont();
     void DoCreate();
+    // Moves the focus to the next (or previous) control in tab order that is a tab stop.
+    void SelectNext(bool forward);
 
     // IFormEvents
     void NativeResized(Size client) override;
@@ -95,10 +82,11 @@ private:
     void NativeActivated() override;
     void NativeTabPressed(bool backward) override;
     void NativeCloseRequested() override;
-    void NativeException(std::exception_ptr error) noexcept override { ReportException(error); }
+    void NativeException(std::exception_ptr error) noexcept override;
 
     std::string caption_;
     TColor color_ = clBtnFace;
+    // The frame the form relies on: nothing changes it.
     TBorderStyle borderStyle_ = TBorderStyle::bsSizeable;
     TBorderIcons borderIcons_;
     Size client_{0, 0};
@@ -108,6 +96,7 @@ private:
     // change scales from these, so the font never drifts.
     std::int32_t fontOriginHeight_ = 0;
     int fontOriginPpi_ = DesignPixelsPerInch;
+    // The controls this form is parent of, in creation order (their z-order).
     std::vector<TControl*> controls_;
     TControl* activeControl_ = nullptr;
     bool movingForTab_ = false;
