@@ -34,11 +34,6 @@ TApplication::~TApplication() {
     for (const auto& forget : forgetForms_) forget();
 }
 
-const TClassInfo& TApplication::StaticClassInfo() {
-    static const TClassInfo info("TApplication", &TComponent::StaticClassInfo());
-    return info;
-}
-
 void TApplication::Initialize() {
     if (const auto init = std::exchange(InitProc, nullptr)) init();
 }

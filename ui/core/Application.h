@@ -20,8 +20,6 @@ namespace ui {
 class TApplication : public TComponent {
 public:
     ~TApplication() override;
-    static const TClassInfo& StaticClassInfo();
-    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
     // Runs the deferred initialisation registered in InitProc, if any, once.
     void Initialize();
