@@ -9,6 +9,7 @@
 
 #include "forms/Unit1.h"
 #include "support/FakePlatform.h"
+#include "support/Printing.h"
 
 using namespace ui;
 
@@ -26,10 +27,10 @@ struct Snapshot {
     friend std::ostream& operator<<(std::ostream& os, const Snapshot& s) {
         os << "client " << s.Client.Width << "x" << s.Client.Height << ", font " << s.FontHeight;
         for (std::size_t i = 0; i < s.Bounds.size(); ++i) {
-            const Rect& b = s.Bounds[i];
-            const auto& a = s.Anchoring[i];
-            os << "; (" << b.Left << "," << b.Top << " " << b.Width << "x" << b.Height << " anchoring " << a.Reference.Width << "x" << a.Reference.Height << " " << a.Horizontal
-               << "," << a.Vertical << ")";
+            os << "; ";
+            PrintTo(s.Bounds[i], &os);
+            os << " ";
+            PrintTo(s.Anchoring[i], &os);
         }
         return os;
     }
