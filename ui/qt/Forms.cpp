@@ -201,7 +201,7 @@ void FormWindow::DensityChanged(int newPpi) {
                                     ? Size{normal.width(), normal.height()}
                                     : ClientSize();
         change.CurrentClient = ClientSize();
-        // X11 proposes nothing: the core keeps the window's size in inches.
+        // Neither X11 nor Wayland proposes a size: the core keeps the window's size in inches.
         events_.NativeDensityChanged(change);
         // Parented, so Qt's owner rule frees it with the window: but only then.
         if constexpr (kLeakOnPurpose == LeakOnPurpose::WindowPerDensityChange) new QWidget(widget_.data());
