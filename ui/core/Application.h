@@ -16,7 +16,7 @@
 
 namespace ui {
 
-// Made only by an ApplicationScope, so that an application always is `Application`.
+// Made only by an ApplicationScope, so that `Application` exists whenever an application does.
 class TApplication : public TComponent {
 public:
     ~TApplication() override;

@@ -66,13 +66,13 @@ public:
 
     HWND Handle() const { return hwnd_; }
     HFONT Font() const { return font_.get(); }
-    Size ClientSize() const;
     // Tab or Shift+Tab from the message loop; what it throws goes to the form.
     void TabPressed(bool backward) noexcept;
     void Forget(ControlWindow& control);
     static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
 
 private:
+    Size ClientSize() const;
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnDpiChanged(int newDpi, const RECT& suggested);
     void OnCommand(WORD code, HWND from);
