@@ -27,7 +27,7 @@ BENCHMARK(ReadMainForm);
 // control moves and the one batch of bounds goes to the platform.
 void RelayoutMainForm(benchmark::State& state) {
     fake::ScopedApplication session;
-    session.app().CreateForm(Form1);
+    session.app().CreateForm<Form1>();
     fake::NativeForm& window = *session.world().Forms.at(0);
     const Size sizes[] = {{754, 406}, {554, 306}};
     std::size_t i = 0;
@@ -71,7 +71,7 @@ struct SyntheticForm {
                                      {}});
         }
         session.world().Resources["TSYNTHETICFORM"] = formc::WriteFormStream(root);
-        session.app().CreateForm(SyntheticForm1);
+        session.app().CreateForm<SyntheticForm1>();
         window = session.world().Forms.at(0);
     }
     fake::ScopedApplication session;

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <utility>
 
-#include "shared/WinePath.h"
+#include "shared/Utf16.h"
 
 namespace xml {
 
@@ -75,7 +75,7 @@ std::optional<Element> ParseXml(std::string_view text, std::string& error) {
         LPCWSTR value = nullptr;
         UINT length = 0;
         if (FAILED((reader.Get()->*get)(&value, &length)) || !value) return std::string();
-        return winepath::Narrow(std::wstring_view(value, length));
+        return utf16::Narrow(std::wstring_view(value, length));
     };
     constexpr char kNamespaceDeclarations[] = "http://www.w3.org/2000/xmlns/";
 

@@ -24,11 +24,8 @@ public:
     ControlWindow(const ControlWindow&) = delete;
     ControlWindow& operator=(const ControlWindow&) = delete;
 
-    void SetText(std::string_view text) override;
-    std::string Text() const override;
     void Focus() override;
     void SelectAll() override;
-    void Update(const ControlParams& params) override;
 
     HWND Handle() const { return window_.get(); }
     FormWindow& Form() const { return form_; }
@@ -42,13 +39,10 @@ public:
 
 private:
     UniqueWindow Make(const ControlParams& params, int id);
-    void Remake(const ControlParams& params);
 
     FormWindow& form_;
     IControlEvents& events_;
     const bool button_;
-    // A memo's; false for other kinds.
-    bool wordWrap_ = false;
     UniqueWindow window_;
 };
 
@@ -62,10 +56,6 @@ public:
     FormWindow& operator=(const FormWindow&) = delete;
 
     std::unique_ptr<INativeControl> CreateControl(const ControlParams& params, IControlEvents& events) override;
-    void SetCaption(std::string_view caption) override;
-    void SetColor(TColor color) override;
-    void SetBorder(TBorderStyle style, TBorderIcons icons) override;
-    Size ClientSize() const override;
     void SetClientSize(Size client) override;
     int PixelsPerInch() const override;
     void SetFont(const FontParams& font) override;
@@ -82,6 +72,7 @@ public:
     static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
 
 private:
+    Size ClientSize() const;
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnDpiChanged(int newDpi, const RECT& suggested);
     void OnCommand(WORD code, HWND from);

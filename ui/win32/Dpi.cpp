@@ -1,3 +1,4 @@
+// Per-window density, with fallbacks for systems older than per-monitor awareness.
 #include "Dpi.h"
 
 #include "Handles.h"

@@ -1,3 +1,5 @@
+// The Win32 binding's forms: a top-level window per form, what it reports (sizes, density
+// changes, activation, closing) and what the core applies to it.
 #include <algorithm>
 #include <utility>
 
@@ -79,8 +81,6 @@ std::unique_ptr<INativeControl> FormWindow::CreateControl(const ControlParams& p
 
 void FormWindow::Forget(ControlWindow& control) { std::erase(controls_, &control); }
 
-void FormWindow::SetCaption(std::string_view caption) { SetWindowTextW(hwnd_, Widen(caption).c_str()); }
-
 void FormWindow::TakeColor(TColor color) {
     if (const ColorParts parts = Decode(color); parts.System) {
         background_ = GetSysColorBrush(parts.SystemIndex);
@@ -90,28 +90,6 @@ void FormWindow::TakeColor(TColor color) {
         background_ = brush.get();
         ownBackground_ = std::move(brush);
     }
-}
-
-void FormWindow::SetColor(TColor color) {
-    TakeColor(color);
-    InvalidateRect(hwnd_, nullptr, TRUE);
-}
-
-void FormWindow::SetBorder(TBorderStyle style, TBorderIcons icons) {
-    const Size client = ClientSize();
-    FormWindowParams params;
-    params.BorderStyle = style;
-    params.BorderIcons = icons;
-    params.OwnsTaskbarButton = (exStyle_ & WS_EX_APPWINDOW) != 0;
-    const auto current = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
-    // Keep what the window system manages itself: visibility, minimised, maximised.
-    constexpr DWORD stateBits = WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE | WS_DISABLED;
-    style_ = StyleFor(params);
-    exStyle_ = ExStyleFor(params);
-    SetWindowLongPtrW(hwnd_, GWL_STYLE, static_cast<LONG_PTR>(style_ | (current & stateBits)));
-    SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, static_cast<LONG_PTR>(exStyle_));
-    SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-    SetClientSize(client);
 }
 
 Size FormWindow::ClientSize() const {
@@ -281,7 +259,7 @@ void FormWindow::OnDpiChanged(int newDpi, const RECT& suggested) {
     // The normal placement was laid out with the old density's frame.
     change.RestoredClient = RestoredClientSize();
     dpi_ = newDpi;
-    change.MaximizedClient = ClientSize();
+    change.CurrentClient = ClientSize();
     if (change.State == TWindowState::wsNormal) {
         // The system's proposal, place and size: the core lays out for its client area and
         // sizes the window, which then takes the place too (SetClientSize).

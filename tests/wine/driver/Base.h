@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "shared/Utf16.h"
 #include "shared/Wait.h"
 #include "shared/WinePath.h"
 
@@ -18,9 +19,9 @@ using namespace std::chrono_literals;
 using polling::Duration;
 using polling::kPatience;
 using polling::WaitUntil;
-using winepath::Narrow;
+using utf16::Narrow;
+using utf16::Widen;
 using winepath::WinePath;
-using winepath::Widen;
 
 inline std::runtime_error LastError(std::string_view what) {
     return std::runtime_error(std::string(what) + " failed, error " + std::to_string(GetLastError()));
