@@ -1,3 +1,4 @@
+// XML read by XmlLite into a tree of elements.
 #include "XmlDocument.h"
 
 #include <windows.h>

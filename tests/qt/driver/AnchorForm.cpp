@@ -1,3 +1,4 @@
+// The Linux program under test: started on a session's display, its form and layout read.
 #include "AnchorForm.h"
 
 #include <X11/Xatom.h>

@@ -1,3 +1,4 @@
+// The files the programs of a session leave behind, read whole.
 #include "Base.h"
 
 #include <fstream>

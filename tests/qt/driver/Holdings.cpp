@@ -1,3 +1,4 @@
+// What the program holds, asked of the holdings probe over its socket.
 #include "Holdings.h"
 
 #include <poll.h>

@@ -1,3 +1,4 @@
+// A child process of the test: forked with its environment and log, stopped by its pid.
 #include "Process.h"
 
 #include <fcntl.h>

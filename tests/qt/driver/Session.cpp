@@ -1,3 +1,4 @@
+// A private X session: the server, the window manager, the settings daemon, the monitors.
 #include "Session.h"
 
 #include <X11/Xatom.h>

@@ -1,3 +1,4 @@
+// X windows read and changed from outside, and real input through XTEST.
 #include "Windows.h"
 
 #include <X11/Xatom.h>

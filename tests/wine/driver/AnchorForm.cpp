@@ -1,3 +1,4 @@
+// AnchorForm.exe under test: started and found, its layout read, the system's density changes sent.
 #include "AnchorForm.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A program's error box, read as a user sees it and answered with OK.
 #include "ErrorBox.h"
 
 #include "Probe.h"

@@ -1,3 +1,4 @@
+// The probe loaded into the program under test, asked questions on a thread of the program.
 #include "Probe.h"
 
 #include <psapi.h>

@@ -1,3 +1,4 @@
+// The program under test as a process: launched, waited for, its windows found, ended.
 #include "Process.h"
 
 #include <cstdio>

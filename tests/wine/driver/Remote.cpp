@@ -1,3 +1,4 @@
+// Memory and threads of ours in another process.
 #include "Remote.h"
 
 #include "Process.h"

@@ -1,3 +1,4 @@
+// Another process's windows, read and changed through the window manager.
 #include "Windows.h"
 
 #include <ostream>
