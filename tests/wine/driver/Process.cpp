@@ -1,11 +1,99 @@
 // The program under test as a process: launched, waited for, its windows found, ended.
 #include "Process.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <stdexcept>
 
 #include "Windows.h"
 
 namespace driver {
+
+namespace {
+
+// The program's first instruction: its image's entry point.
+std::uintptr_t EntryPoint(HANDLE process, void* imageBase) {
+    auto read = [&](std::uintptr_t at, void* into, std::size_t size) {
+        SIZE_T done = 0;
+        if (!ReadProcessMemory(process, reinterpret_cast<void*>(at), into, size, &done) || done != size)
+            throw LastError("ReadProcessMemory");
+    };
+    const auto base = reinterpret_cast<std::uintptr_t>(imageBase);
+    IMAGE_DOS_HEADER dos{};
+    read(base, &dos, sizeof dos);
+    IMAGE_NT_HEADERS nt{};
+    read(base + static_cast<std::uintptr_t>(dos.e_lfanew), &nt, sizeof nt);
+    return base + nt.OptionalHeader.AddressOfEntryPoint;
+}
+
+// A one-byte breakpoint written over an instruction of another process, and taken out again.
+class Breakpoint {
+public:
+    Breakpoint(HANDLE process, std::uintptr_t at) : process_(process), at_(reinterpret_cast<void*>(at)) { Write(0xCC, &kept_); }
+    void Remove() { Write(kept_, nullptr); }
+    std::uintptr_t Address() const { return reinterpret_cast<std::uintptr_t>(at_); }
+
+private:
+    void Write(BYTE value, BYTE* previous) {
+        DWORD protection = 0;
+        if (!VirtualProtectEx(process_, at_, 1, PAGE_EXECUTE_READWRITE, &protection)) throw LastError("VirtualProtectEx");
+        SIZE_T done = 0;
+        if (previous && (!ReadProcessMemory(process_, at_, previous, 1, &done) || done != 1)) throw LastError("ReadProcessMemory");
+        if (!WriteProcessMemory(process_, at_, &value, 1, &done) || done != 1) throw LastError("WriteProcessMemory");
+        VirtualProtectEx(process_, at_, 1, protection, &protection);
+        FlushInstructionCache(process_, at_, 1);
+    }
+
+    HANDLE process_;
+    void* at_;
+    BYTE kept_ = 0;
+};
+
+// Runs a process started under our debugging up to its first instruction, holds its main
+// thread there and lets the process go. By then every DLL it imports is loaded and the
+// loader is done: a thread of ours may run in it, which it may not while the loader still
+// works (the loader's own breakpoint comes with its lock held).
+void HoldAtItsFirstInstruction(const PROCESS_INFORMATION& info) {
+    const auto deadline = GetTickCount64() + Millis(kPatience);
+    std::optional<Breakpoint> entry;
+    for (;;) {
+        const ULONGLONG now = GetTickCount64();
+        DEBUG_EVENT event{};
+        if (now >= deadline || !WaitForDebugEvent(&event, static_cast<DWORD>(deadline - now)))
+            throw std::runtime_error("the program did not reach its first instruction");
+        DWORD answer = DBG_CONTINUE;
+        if (event.dwDebugEventCode == CREATE_PROCESS_DEBUG_EVENT) {
+            if (event.u.CreateProcessInfo.hFile) CloseHandle(event.u.CreateProcessInfo.hFile);
+            entry.emplace(info.hProcess, EntryPoint(info.hProcess, event.u.CreateProcessInfo.lpBaseOfImage));
+        } else if (event.dwDebugEventCode == LOAD_DLL_DEBUG_EVENT) {
+            if (event.u.LoadDll.hFile) CloseHandle(event.u.LoadDll.hFile);
+        } else if (event.dwDebugEventCode == EXCEPTION_DEBUG_EVENT) {
+            const EXCEPTION_RECORD& record = event.u.Exception.ExceptionRecord;
+            const bool atEntry = entry && record.ExceptionCode == EXCEPTION_BREAKPOINT &&
+                                 reinterpret_cast<std::uintptr_t>(record.ExceptionAddress) == entry->Address();
+            if (atEntry) {
+                // Back to the entry's own instruction, and held there.
+                entry->Remove();
+                CONTEXT context{};
+                context.ContextFlags = CONTEXT_CONTROL;
+                if (!GetThreadContext(info.hThread, &context)) throw LastError("GetThreadContext");
+                context.Rip = entry->Address();
+                if (!SetThreadContext(info.hThread, &context)) throw LastError("SetThreadContext");
+                if (SuspendThread(info.hThread) == static_cast<DWORD>(-1)) throw LastError("SuspendThread");
+                ContinueDebugEvent(event.dwProcessId, event.dwThreadId, DBG_CONTINUE);
+                DebugSetProcessKillOnExit(FALSE);
+                if (!DebugActiveProcessStop(info.dwProcessId)) throw LastError("DebugActiveProcessStop");
+                return;
+            }
+            // The loader's own breakpoint is ours to pass; anything else is the program's.
+            if (record.ExceptionCode != EXCEPTION_BREAKPOINT) answer = DBG_EXCEPTION_NOT_HANDLED;
+        }
+        ContinueDebugEvent(event.dwProcessId, event.dwThreadId, answer);
+    }
+}
+
+}  // namespace
 
 Process Process::Launch(const std::wstring& exe, std::optional<WORD> showCommand,
                         const std::function<void(const Process&)>& beforeItRuns) {
@@ -17,7 +105,7 @@ Process Process::Launch(const std::wstring& exe, std::optional<WORD> showCommand
     }
     std::wstring commandLine = L"\"" + exe + L"\"";
     PROCESS_INFORMATION info{};
-    const DWORD flags = beforeItRuns ? CREATE_SUSPENDED : 0;
+    const DWORD flags = beforeItRuns ? DEBUG_ONLY_THIS_PROCESS : 0;
     if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup, &info))
         throw LastError("CreateProcessW " + Narrow(exe));
     Process p;
@@ -25,6 +113,7 @@ Process Process::Launch(const std::wstring& exe, std::optional<WORD> showCommand
     p.thread_.Reset(info.hThread);
     p.id_ = info.dwProcessId;
     if (beforeItRuns) {
+        HoldAtItsFirstInstruction(info);
         beforeItRuns(p);
         if (ResumeThread(info.hThread) == static_cast<DWORD>(-1)) throw LastError("ResumeThread");
     }
