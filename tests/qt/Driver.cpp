@@ -221,6 +221,13 @@ std::string ReadFile(const std::filesystem::path& file) {
     return text.str();
 }
 
+std::filesystem::path CopyInto(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path copy = folder / file.filename();
+    std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
+    return copy;
+}
+
 void RequestMaximised(::Display* x, ::Window w, bool maximised) {
     SendToRoot(x, w, "_NET_WM_STATE", maximised ? 1 : 0, static_cast<long>(Intern(x, "_NET_WM_STATE_MAXIMIZED_VERT")),
                static_cast<long>(Intern(x, "_NET_WM_STATE_MAXIMIZED_HORZ")), 2);

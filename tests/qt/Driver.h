@@ -136,6 +136,9 @@ std::vector<std::uint32_t> Pixels(::Display* x, ::Window w, int& width, int& hei
 // A file's whole content, as the programs of a session leave logs and answers; empty if it
 // cannot be read.
 std::string ReadFile(const std::filesystem::path& file);
+// A copy of `file` (its permissions too) in `folder`, made if need be: for what must be reached
+// by a path of the test's choosing rather than the build tree's, which may be anywhere.
+std::filesystem::path CopyInto(const std::filesystem::path& file, const std::filesystem::path& folder);
 
 // ---- what a program holds ----
 
