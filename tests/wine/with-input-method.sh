@@ -22,7 +22,9 @@ fail() { echo "with-input-method: $*" >&2; exit 125; }
 [[ $# -ge 1 ]] || fail "usage: with-input-method.sh COMMAND [ARGS...]"
 [[ -n ${DISPLAY:-} ]] || fail "no DISPLAY"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/with-input-method.XXXXXX") || fail "no temporary directory"
+# In /tmp, not in $TMPDIR: the input method's user must reach its home there, and a TMPDIR
+# may be private.
+work=$(mktemp -d /tmp/with-input-method.XXXXXX) || fail "no temporary directory"
 home=$work/home
 requests=$work/requests
 mkdir -p "$home/.config/fcitx5" "$requests"
