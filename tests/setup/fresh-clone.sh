@@ -4,7 +4,7 @@
 # AnchorForm"), and runs there what depends on where the tree is: the builds, the desktop
 # tests whose session runs as "nobody" under root, the leak probe preloaded into the Linux
 # program, the Wine driver's paths to the program and its probe, the input method around
-# Wine, and ./run without a display, which must leave its screenshots.
+# Wine, and ./run and ./run windows without a display, which must leave their screenshots.
 #
 #   fresh-clone.sh SOURCE_TREE PARENT_DIR
 #
