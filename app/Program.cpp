@@ -1,24 +1,24 @@
+// The entry every program on the layer runs (RunProgram).
 #include "Program.h"
 
 #include <optional>
 
-#include "forms/Unit1.h"
+#include "ui/core/Application.h"
 
 using namespace ui;
 
-int RunProgram(std::unique_ptr<IPlatform> platform) {
-    // The application object, and the window system under it, live for this run; whatever
-    // escapes bringing them up or running the form is shown by the application's one rule.
+int RunProgram(std::unique_ptr<IPlatform> platform, const std::function<void()>& createForms) {
+    // The application object, and the window system under it, live for this run.
     std::optional<ApplicationScope> application;
     try {
         application.emplace(std::move(platform));
         Application->Initialize();
         Application->MainFormOnTaskBar = true;
-        Application->CreateForm(Form1);
+        createForms();
         Application->Run();
     } catch (...) {
         // Without an application there is no window system left to show it on.
-        if (application) application->App().HandleException(std::current_exception());
+        if (application) Application->HandleException(std::current_exception());
     }
     return 0;
 }

@@ -27,7 +27,7 @@ BENCHMARK(ReadMainForm);
 // control moves and the one batch of bounds goes to the platform.
 void RelayoutMainForm(benchmark::State& state) {
     fake::ScopedApplication session;
-    session.app().CreateForm(Form1);
+    session.app().CreateForm<Form1>();
     fake::NativeForm& window = *session.world().Forms.at(0);
     const Size sizes[] = {{754, 406}, {554, 306}};
     std::size_t i = 0;
@@ -53,6 +53,9 @@ public:
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 };
 
+// Its reference, as the main form has Form1.
+TSyntheticForm* SyntheticForm1 = nullptr;
+
 // A form of `count` controls anchored like the main form's three, in turn, with a window: made
 // the way every form is, from a description (here written for the occasion) streamed in.
 struct SyntheticForm {
@@ -67,12 +70,11 @@ struct SyntheticForm {
                                       {"Anchors", {anchors[i % 3]}}},
                                      {}});
         }
-        session.world().Resources["TSYNTHETICFORM"] = WriteFormStream(root);
-        session.app().CreateForm(form);
+        session.world().Resources["TSYNTHETICFORM"] = formc::WriteFormStream(root);
+        session.app().CreateForm<SyntheticForm1>();
         window = session.world().Forms.at(0);
     }
     fake::ScopedApplication session;
-    TSyntheticForm* form = nullptr;
     fake::NativeForm* window = nullptr;
 };
 

@@ -9,10 +9,12 @@ cd "$(dirname "$0")/../.."
 root=$PWD
 rounds=${1:-21}
 
-cmake --preset linux >/dev/null
-cmake --build --preset linux --target AnchorForm >/dev/null
-cmake -S bench/qt-bench -B build/qt-bench -G Ninja >/dev/null
-cmake --build build/qt-bench >/dev/null
+# shellcheck source=scripts/lib/quietly.sh
+source scripts/lib/quietly.sh
+quietly cmake --preset linux
+quietly cmake --build --preset linux --target AnchorForm
+quietly cmake -S bench/qt-bench -B build/qt-bench -G Ninja
+quietly cmake --build build/qt-bench
 
 # shellcheck source=scripts/lib/xvfb.sh
 source scripts/lib/xvfb.sh

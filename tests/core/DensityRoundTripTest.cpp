@@ -2,11 +2,14 @@
 // anchored margins and the font must come back exactly, however often the window travels.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <ostream>
 #include <random>
 #include <vector>
 
 #include "forms/Unit1.h"
 #include "support/FakePlatform.h"
+#include "support/Printing.h"
 
 using namespace ui;
 
@@ -20,22 +23,14 @@ struct Snapshot {
     std::vector<geometry::AnchorCapture> Anchoring;
     std::int32_t FontHeight = 0;
     Size Client;
-    bool operator==(const Snapshot& o) const {
-        if (Bounds != o.Bounds || FontHeight != o.FontHeight || Client != o.Client) return false;
-        for (std::size_t i = 0; i < Anchoring.size(); ++i) {
-            const auto &a = Anchoring[i], &b = o.Anchoring[i];
-            if (a.Anchors != b.Anchors || a.Reference != b.Reference || a.Horizontal != b.Horizontal || a.Vertical != b.Vertical)
-                return false;
-        }
-        return true;
-    }
+    friend bool operator==(const Snapshot&, const Snapshot&) = default;
     friend std::ostream& operator<<(std::ostream& os, const Snapshot& s) {
         os << "client " << s.Client.Width << "x" << s.Client.Height << ", font " << s.FontHeight;
         for (std::size_t i = 0; i < s.Bounds.size(); ++i) {
-            const Rect& b = s.Bounds[i];
-            const auto& a = s.Anchoring[i];
-            os << "; (" << b.Left << "," << b.Top << " " << b.Width << "x" << b.Height << " anchoring " << a.Reference.Width << "x" << a.Reference.Height << " " << a.Horizontal
-               << "," << a.Vertical << ")";
+            os << "; ";
+            PrintTo(s.Bounds[i], &os);
+            os << " ";
+            PrintTo(s.Anchoring[i], &os);
         }
         return os;
     }
@@ -44,7 +39,7 @@ struct Snapshot {
 class DensityRoundTrip : public ::testing::Test {
 protected:
     void SetUp() override {
-        session.app().CreateForm(Form1);
+        session.app().CreateForm<Form1>();
         before = Take();
     }
     // As the system does it: the window keeps its size in inches, rounded to pixels.
@@ -54,13 +49,13 @@ protected:
     }
     // The user brings the window back to the size it had.
     void ResizeTo(Size client) { session.world().Forms.at(0)->UserResize(client); }
-    Snapshot Take() const {
+    Snapshot Take() {
         Snapshot s;
-        for (TControl* c : Form1->Controls()) {
+        for (const TControl* c : std::initializer_list<const TControl*>{Form1->Memo1, Form1->Button1, Form1->Edit1}) {
             s.Bounds.push_back(c->BoundsRect());
             s.Anchoring.push_back(c->AnchorState());
         }
-        s.FontHeight = Form1->Font().Height;
+        s.FontHeight = session.world().Forms.at(0)->Params.Font.Height;
         s.Client = Form1->ClientSize();
         return s;
     }

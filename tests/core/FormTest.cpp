@@ -27,7 +27,7 @@ protected:
     void Create(int density = 96) {
         world().Density = density;
         session.app().MainFormOnTaskBar = true;
-        session.app().CreateForm(Form1);
+        session.app().CreateForm<Form1>();
     }
 
     fake::World& world() { return session.world(); }
@@ -62,10 +62,9 @@ TEST_F(MainForm, StartsWithTheDesignLayoutAndProperties) {
     EXPECT_EQ(window().Params.Color, clBtnFace);
     EXPECT_EQ(window().Params.BorderStyle, TBorderStyle::bsSizeable);
     EXPECT_TRUE(window().Params.OwnsTaskbarButton);
-    EXPECT_EQ(window().Find("Memo1")->Text_, "Memo1\n");
-    EXPECT_EQ(window().Find("Edit1")->Text_, "Edit1");
-    EXPECT_EQ(window().Find("Button1")->Text_, "Button1");
-    EXPECT_EQ(Form1->Memo1->Lines(), std::vector<std::string>{"Memo1"});
+    EXPECT_EQ(window().Find("Memo1")->Text, "Memo1\n");
+    EXPECT_EQ(window().Find("Edit1")->Text, "Edit1");
+    EXPECT_EQ(window().Find("Button1")->Text, "Button1");
     EXPECT_FALSE(window().Visible) << "the window shows only when Run shows it";
 
     // Creation order is z-order and tab order; the defaults the description leaves out hold.
@@ -78,7 +77,7 @@ TEST_F(MainForm, StartsWithTheDesignLayoutAndProperties) {
     EXPECT_TRUE(memo.TabStop);
     const ControlParams& edit = window().Find("Edit1")->Params;
     EXPECT_EQ(std::get<EditParams>(edit.Kind), (EditParams{.ReadOnly = false, .HideSelection = true}));
-    EXPECT_TRUE(Form1->Edit1->AutoSelect() && edit.TabStop);
+    EXPECT_TRUE(edit.TabStop);
     const ControlParams& button = window().Find("Button1")->Params;
     EXPECT_TRUE(std::holds_alternative<ButtonParams>(button.Kind) && button.TabStop);
     EXPECT_EQ((std::vector{Form1->Memo1->TabOrder(), Form1->Button1->TabOrder(), Form1->Edit1->TabOrder()}),
@@ -90,11 +89,10 @@ TEST_F(MainForm, FormCreateRunsAfterConstructionAndAnchorsAllThree) {
     EXPECT_EQ(Form1->Memo1->Anchors(), (TAnchors{akLeft, akTop, akRight, akBottom}));
     EXPECT_EQ(Form1->Edit1->Anchors(), (TAnchors{akTop, akRight}));
     EXPECT_EQ(Form1->Button1->Anchors(), (TAnchors{akTop, akRight}));
-    EXPECT_EQ(Form1->Memo1->Anchors().ToByte(), 15);
-    EXPECT_EQ(Form1->Edit1->AnchorState().Reference, (Size{554, 306}));
-    EXPECT_EQ(Form1->Edit1->AnchorState().Horizontal, 279);
-    EXPECT_EQ(Form1->Memo1->AnchorState().Horizontal, 538);
-    EXPECT_EQ(Form1->Memo1->AnchorState().Vertical, 263);
+    // Against the client size of that moment: the edit keeps its left edge's distance, the memo
+    // its width's and its height's.
+    EXPECT_EQ(Form1->Edit1->AnchorState(), (geometry::AnchorCapture{{akTop, akRight}, {554, 306}, 279, 21}));
+    EXPECT_EQ(Form1->Memo1->AnchorState(), (geometry::AnchorCapture{{akLeft, akTop, akRight, akBottom}, {554, 306}, 538, 263}));
 }
 
 TEST_F(MainForm, ResizingFollowsTheTableAtDesignDensity) {
@@ -137,13 +135,10 @@ TEST_F(MainForm, RelayoutIsOneBatchAndSkipsUnchangedSizes) {
     EXPECT_EQ(world().BoundsBatches, before + 1);
 }
 
-// A client size below zero, set from code, reaches the window as an empty one, and the form is
-// laid out for the size the window then has. The same holds for the size a density change asks for.
+// A client size below zero that a density change asks for (a proposal smaller than the frame)
+// reaches the window as an empty one.
 TEST_F(MainForm, AClientSizeBelowZeroReachesTheWindowAsEmpty) {
     Create();
-    Form1->SetClientSize({-40, 100});
-    EXPECT_EQ(window().Client, (Size{0, 100}));
-    EXPECT_EQ(Current(), Expected({0, 100}));
     window().MoveToDensity(192, Size{-10, -10});
     EXPECT_EQ(window().Restored, (Size{0, 0}));
 }
@@ -162,24 +157,19 @@ TEST_F(MainForm, CreatedAtDoubleDensityEverythingIsDoubled) {
     }
 }
 
-// A setting changed after the windows exist reaches them at once; an unchanged one costs nothing.
-TEST_F(MainForm, SettingsChangedAtRunTimeReachTheNativeWindows) {
-    Create();
-    world().Log.clear();
-    Form1->Memo1->SetReadOnly(true);
-    Form1->Memo1->SetWordWrap(false);
-    Form1->Edit1->SetReadOnly(true);
-    Form1->Edit1->SetHideSelection(true);  // as it was
-    EXPECT_TRUE(std::get<MemoParams>(window().Find("Memo1")->Params.Kind).ReadOnly);
-    EXPECT_FALSE(std::get<MemoParams>(window().Find("Memo1")->Params.Kind).WordWrap);
-    EXPECT_TRUE(std::get<EditParams>(window().Find("Edit1")->Params.Kind).ReadOnly);
-    EXPECT_EQ(window().Find("Memo1")->Text_, "Memo1\n") << "the text is the control's own";
-    EXPECT_EQ(world().Log, (std::vector<std::string>{"Update Memo1", "Update Memo1", "Update Edit1"}));
-
-    Form1->SetColor(clWindow);
-    Form1->SetBorderStyle(TBorderStyle::bsDialog);
-    EXPECT_EQ(window().Params.Color, clWindow);
-    EXPECT_EQ(window().Params.BorderStyle, TBorderStyle::bsDialog);
+// A window system that gives another client size than the one asked for: the anchors are set
+// against the size the layout was made for and follow the one the window has, so every
+// margin is the density's, at once and after any resize.
+TEST_F(MainForm, MarginsStayExactWhenTheWindowGetsAnotherSizeThanAsked) {
+    world().LargestClient = Size{1000, 600};
+    Create(192);
+    EXPECT_EQ(window().Client, (Size{1000, 600}));
+    EXPECT_EQ(Current(), Expected({1000, 600}, 192));
+    world().LargestClient.reset();
+    for (Size s : {Size{1508, 812}, Size{1108, 612}}) {
+        window().UserResize(s);
+        EXPECT_EQ(Current(), Expected(s, 192)) << s.Width << "x" << s.Height;
+    }
 }
 
 TEST_F(MainForm, DensityChangeRescalesLayoutAndMargins) {
@@ -214,7 +204,7 @@ TEST_F(MainForm, DensityChangeLaysOutAtOnceInEveryWindowState) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         fake::ScopedApplication s;
-        s.app().CreateForm(Form1);
+        s.app().CreateForm<Form1>();
         fake::NativeForm& w = *s.world().Forms.at(0);
         w.UserResize({700, 400});
         c.Enter(w);
@@ -244,7 +234,6 @@ TEST_F(MainForm, FirstActivationFocusesTheMemoAndLaterOnesRestoreTheFocus) {
     Create();
     session.app().Run();  // no script: the loop returns at once
     EXPECT_EQ(window().Focused, window().Find("Memo1"));
-    EXPECT_EQ(Form1->ActiveControl(), Form1->Memo1);
     window().Find("Edit1")->Focus();
     window().Minimize();
     window().Restore();
@@ -291,10 +280,6 @@ TEST_F(MainForm, EditSelectsAllUnlessTheLeftButtonBroughtTheFocus) {
     EXPECT_EQ(window().Focused, window().Find("Edit1"));
     EXPECT_TRUE(window().Find("Edit1")->AllSelected);
     world().LeftButtonDown = false;
-
-    Form1->Edit1->SetAutoSelect(false);
-    window().Find("Edit1")->UserFocus({.KeyboardNavigation = true});
-    EXPECT_FALSE(window().Find("Edit1")->AllSelected);
 }
 
 TEST_F(MainForm, TabMovesTheFocusInTabOrderBothWays) {
@@ -343,13 +328,16 @@ public:
     int clicks = 0;
 };
 
+// Where CreateForm puts the tests' forms.
+TTestForm* TestForm1 = nullptr;
+
 std::string ErrorCreating(fake::ScopedApplication& s, FormObject tree) {
     s.world().Resources["TTESTFORM"] = formc::WriteFormStream(tree);
-    TTestForm* form = reinterpret_cast<TTestForm*>(&s);  // any non-null value
+    TestForm1 = reinterpret_cast<TTestForm*>(&s);  // any non-null value
     try {
-        s.app().CreateForm(form);
+        s.app().CreateForm<TestForm1>();
     } catch (const Exception& e) {
-        EXPECT_EQ(form, nullptr) << "the reference is reset when construction fails";
+        EXPECT_EQ(TestForm1, nullptr) << "the reference is reset when construction fails";
         return e.Message;
     }
     return "";
@@ -366,12 +354,12 @@ TEST(FormStreaming, BindsFieldsAndHandlersByName) {
     s.world().Resources["TTESTFORM"] = formc::WriteFormStream(
         TestForm({{"ClientWidth", {std::int64_t{100}}}},
                  {{"TButton", "Button1", {{"OnClick", {TIdent{"Clicked"}}}}, {}}, {"TMemo", "Memo1", {}, {}}}));
-    TTestForm* form = nullptr;
-    s.app().CreateForm(form);
+    s.app().CreateForm<TestForm1>();
+    TTestForm* form = TestForm1;
     ASSERT_NE(form->Button1, nullptr);
     EXPECT_EQ(form->Button1->Name(), "Button1");
     EXPECT_EQ(form->Button1->Owner(), form);
-    EXPECT_EQ(form->Button1->Parent(), form);
+    // Its window is one of the form's.
     s.world().Forms[0]->Find("Button1")->Events.NativeClicked();
     EXPECT_EQ(form->clicks, 1);
 }
@@ -422,7 +410,7 @@ struct TSelfCheck : TTestForm {
 TEST(FormStreaming, ReferenceHoldsTheFormBeforeItsConstructorRuns) {
     fake::ScopedApplication s;
     s.world().Resources["TTESTFORM"] = formc::WriteFormStream(TestForm({}, {{"TButton", "Button1", {}, {}}, {"TMemo", "Memo1", {}, {}}}));
-    s.app().CreateForm(TSelfCheck::Instance);
+    s.app().CreateForm<TSelfCheck::Instance>();
     EXPECT_NE(TSelfCheck::Instance, nullptr);
     EXPECT_EQ(TSelfCheck::SeenAtConstruction, TSelfCheck::Instance);
     EXPECT_EQ(s.app().MainForm(), TSelfCheck::Instance);

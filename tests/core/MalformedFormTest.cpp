@@ -34,7 +34,7 @@ std::string ErrorCreating(const std::string& text) {
     fake::ScopedApplication s;
     s.world().Resources["TFORM1"] = formc::WriteFormStream(formc::ParseFormText(text));
     try {
-        s.app().CreateForm(Form1);
+        s.app().CreateForm<Form1>();
     } catch (const Exception& e) {
         EXPECT_EQ(Form1, nullptr);
         EXPECT_EQ(s.world().LiveWindows, 0) << "a failed form leaves no window";
@@ -48,7 +48,7 @@ protected:
     void Load(const std::string& text, int monitorPpi = 96) {
         session.world().Density = monitorPpi;
         session.world().Resources["TFORM1"] = formc::WriteFormStream(formc::ParseFormText(text));
-        session.app().CreateForm(Form1);
+        session.app().CreateForm<Form1>();
     }
     fake::ScopedApplication session;
 };
@@ -99,10 +99,10 @@ TEST_F(StreamLimits, LargestAcceptedNumbersScaleAndAnchorWithoutOverflow) {
     Load(MainFormText("  Font.Height = -" + million + "\n",
                       "    Left = -" + million + "\n    Width = " + million + "\n    Anchors = [akRight, akBottom]\n", 1),
          480);
-    EXPECT_EQ(Form1->Memo1->Left(), -480 * MaxStreamedCoordinate);
+    EXPECT_EQ(Form1->Memo1->BoundsRect().Left, -480 * MaxStreamedCoordinate);
     fake::NativeForm& window = *session.world().Forms.at(0);
     for (Size s : {Size{0, 0}, Size{1, 1}, Size{32767, 32767}, Size{554, 306}}) window.UserResize(s);
     window.MoveToDensity(96, ui::Size{554, 306});
-    EXPECT_EQ(Form1->Memo1->Left(), -96 * MaxStreamedCoordinate);
+    EXPECT_EQ(Form1->Memo1->BoundsRect().Left, -96 * MaxStreamedCoordinate);
     EXPECT_TRUE(session.world().ErrorBoxes.empty());
 }

@@ -15,7 +15,10 @@ class Program : public ::testing::Test {
 protected:
     void SetUp() override { world_->Resources["TFORM1"] = fake::CompiledMainForm(); }
     fake::World& world() { return *world_; }
-    int Run() { return RunProgram(std::make_unique<fake::Platform>(world_)); }
+    // As the program runs it, with its main form.
+    int Run() {
+        return RunProgram(std::make_unique<fake::Platform>(world_), [] { Application->CreateForm<Form1>(); });
+    }
 
     std::shared_ptr<fake::World> world_ = std::make_shared<fake::World>();
 };

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto* begin = reinterpret_cast<const std::byte*>(data);
     session.world().Resources["TFORM1"] = std::vector<std::byte>(begin, begin + size);
     try {
-        session.app().CreateForm(Form1);
+        session.app().CreateForm<Form1>();
     } catch (const ui::Exception& e) {
         if (e.Message.empty()) std::abort();
         if (Form1) std::abort();  // a failed construction leaves no dangling reference

@@ -24,7 +24,7 @@ void Guarded(Events& events, F&& f) {
 }  // namespace
 
 NativeControl::NativeControl(World& w, NativeForm& f, const ui::ControlParams& s, ui::IControlEvents& e)
-    : W(w), Form(f), Params(s), Events(e), Bounds(s.Bounds), Text_(s.Text) {
+    : W(w), Form(f), Params(s), Events(e), Bounds(s.Bounds), Text(s.Text) {
     ++W.LiveWindows;
     W.Log.push_back("CreateControl " + Params.Name + " " + Describe(Bounds));
 }
@@ -42,13 +42,6 @@ void NativeControl::UserFocus(const ui::FocusReport& report) {
     Form.Focused = this;
     AllSelected = false;
     Guarded(Events, [&] { Events.NativeFocused(report); });
-}
-
-void NativeControl::Update(const ui::ControlParams& params) {
-    W.Log.push_back("Update " + Params.Name);
-    if (params.Kind.index() != Params.Kind.index()) throw std::logic_error("a control cannot change its kind");
-    Params.TabStop = params.TabStop;
-    Params.Kind = params.Kind;
 }
 
 void NativeControl::UserClick() {
@@ -112,7 +105,10 @@ void NativeForm::Maximize() {
     Guarded(Events, [&] { Events.NativeActivated(); });
 }
 
-void NativeForm::SetClientSize(ui::Size s) {
+void NativeForm::SetClientSize(ui::Size asked) {
+    const ui::Size s = W.LargestClient ? ui::Size{std::min(asked.Width, W.LargestClient->Width),
+                                                  std::min(asked.Height, W.LargestClient->Height)}
+                                       : asked;
     // Like a real window: a normal one resizes at once and says so; otherwise the size is
     // the restored placement's, taken on restoring.
     Restored = s;
@@ -129,9 +125,9 @@ void NativeForm::MoveToDensity(int ppi, std::optional<ui::Size> proposedClient) 
                    : Minimized ? ui::TWindowState::wsMinimized
                                : ui::TWindowState::wsNormal;
     change.RestoredClient = Restored;
-    change.MaximizedClient = W.MaximizedClient;
-    change.Proposed = proposedClient;
     if (Maximized) Client = W.MaximizedClient;
+    change.CurrentClient = Client;
+    change.Proposed = proposedClient;
     Guarded(Events, [&] { Events.NativeDensityChanged(change); });
 }
 

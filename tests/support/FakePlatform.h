@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "shared/Expectations.h"
-#include "ui/core/Forms.h"
+#include "ui/core/Application.h"
 #include "ui/core/Platform.h"
 
 namespace fake {
@@ -27,6 +27,9 @@ struct World {
     ui::TShowState ShowState = ui::TShowState::Normal;
     int Density = 96;
     ui::Size MaximizedClient{1000, 700};
+    // The largest client area the window system gives a window (a monitor's); a larger one
+    // asked for is clamped to it, as a real window system may.
+    std::optional<ui::Size> LargestClient;
     // Whether the left mouse button is held, which the fake reports with every focus change.
     bool LeftButtonDown = false;
     std::vector<std::pair<std::string, std::string>> ErrorBoxes;  // caption, text
@@ -41,11 +44,8 @@ struct World {
 struct NativeControl : ui::INativeControl {
     NativeControl(World& w, NativeForm& f, const ui::ControlParams& s, ui::IControlEvents& e);
     ~NativeControl() override;
-    void SetText(std::string_view t) override { Text_ = std::string(t); }
-    std::string Text() const override { return Text_; }
     void Focus() override;
     void SelectAll() override { AllSelected = true; }
-    void Update(const ui::ControlParams& params) override;
     void UserClick();
     // The user (or the window system) puts the focus here, and reports it as `report` says.
     void UserFocus(const ui::FocusReport& report);
@@ -55,7 +55,7 @@ struct NativeControl : ui::INativeControl {
     ui::ControlParams Params;
     ui::IControlEvents& Events;
     ui::Rect Bounds;
-    std::string Text_;
+    std::string Text;
     bool AllSelected = false;
 };
 
@@ -63,13 +63,6 @@ struct NativeForm : ui::INativeForm {
     NativeForm(World& w, const ui::FormWindowParams& s, ui::IFormEvents& e);
     ~NativeForm() override;
     std::unique_ptr<ui::INativeControl> CreateControl(const ui::ControlParams& params, ui::IControlEvents& events) override;
-    void SetCaption(std::string_view c) override { Params.Caption = std::string(c); }
-    void SetColor(ui::TColor color) override { Params.Color = color; }
-    void SetBorder(ui::TBorderStyle style, ui::TBorderIcons icons) override {
-        Params.BorderStyle = style;
-        Params.BorderIcons = icons;
-    }
-    ui::Size ClientSize() const override { return Client; }
     void SetClientSize(ui::Size s) override;
     int PixelsPerInch() const override { return Density; }
     void SetFont(const ui::FontParams& f) override { Params.Font = f; }
@@ -125,7 +118,7 @@ public:
 
     World& world() { return *world_; }
     std::shared_ptr<World> sharedWorld() { return world_; }
-    ui::TApplication& app() { return scope_->App(); }
+    ui::TApplication& app() { return *ui::Application; }
     // Destroys the application, as the program's end does.
     void Shutdown() { scope_.reset(); }
 

@@ -4,11 +4,21 @@
 
 #include <ostream>
 
+#include "ui/core/Geometry.h"
 #include "ui/core/Types.h"
 
 namespace ui {
 
 inline void PrintTo(const Size& s, std::ostream* out) { *out << s.Width << "x" << s.Height; }
 inline void PrintTo(const Rect& r, std::ostream* out) { *out << "(" << r.Left << ", " << r.Top << ", " << r.Width << "x" << r.Height << ")"; }
+
+
+namespace geometry {
+inline void PrintTo(const AnchorCapture& c, std::ostream* out) {
+    *out << "anchors " << static_cast<int>(c.Anchors.Contains(akLeft)) << static_cast<int>(c.Anchors.Contains(akTop))
+         << static_cast<int>(c.Anchors.Contains(akRight)) << static_cast<int>(c.Anchors.Contains(akBottom)) << " against "
+         << c.Reference.Width << "x" << c.Reference.Height << ", kept " << c.Horizontal << ", " << c.Vertical;
+}
+}  // namespace geometry
 
 }  // namespace ui

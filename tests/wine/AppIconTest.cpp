@@ -12,6 +12,7 @@
 
 #include "ResourceReading.h"
 #include "forms/Unit1.h"
+#include "ui/core/Application.h"
 
 using namespace resources;
 
@@ -59,7 +60,7 @@ protected:
     static void SetUpTestSuite() {
         application_ = std::make_unique<ui::ApplicationScope>(ui::MakePlatform());
         ui::Application->Initialize();
-        ui::Application->CreateForm(Form1);
+        ui::Application->CreateForm<Form1>();
     }
     static void TearDownTestSuite() { application_.reset(); }
     void SetUp() override {

@@ -16,12 +16,13 @@
 #include <variant>
 #include <vector>
 
+#include "shared/Utf16.h"
 #include "shared/WinePath.h"
 
 namespace resources {
 
 using winepath::WinePath;
-using winepath::Widen;
+using utf16::Widen;
 
 inline constexpr WORD kUsEnglish = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
 

@@ -1,3 +1,4 @@
+// Components with owners, stream values read as their kinds, and the class registry.
 #include "Classes.h"
 
 #include <limits>

@@ -52,14 +52,7 @@ public:
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
 
-    // The owner rule: constructs a T owned by this component, which destroys it in turn.
-    template <class T, class... Args>
-    T& Create(Args&&... args) {
-        auto owned = std::make_unique<T>(this, std::forward<Args>(args)...);
-        T& ref = *owned;
-        Adopt(std::move(owned));
-        return ref;
-    }
+    // The owner rule: this component destroys `component` in turn.
     void Adopt(std::unique_ptr<TComponent> component);
 
     bool Loading() const { return loading_; }
@@ -107,7 +100,6 @@ public:
         : name_(std::move(name)), parent_(parent), factory_(std::move(factory)) {}
 
     const std::string& Name() const { return name_; }
-    const TClassInfo* Parent() const { return parent_; }
     bool InheritsFrom(const TClassInfo& other) const;
     std::unique_ptr<TComponent> CreateInstance(TComponent* Owner) const;
     bool CanCreate() const { return static_cast<bool>(factory_); }

@@ -1,5 +1,7 @@
+// Controls: placed, anchored and scaled in the core; made native once the form's window exists.
 #include "Controls.h"
 
+#include "Application.h"
 #include "Forms.h"
 
 namespace ui {
@@ -44,49 +46,49 @@ const TClassInfo& TControl::StaticClassInfo() {
     return info;
 }
 
-void TControl::SetParent(TForm* parent) {
-    if (parent_ == parent) return;
-    if (parent_) parent_->RemoveControl(*this);
-    parent_ = parent;
-    if (parent_) parent_->InsertControl(*this);
+// The stream makes each control a child once, right after creating it.
+void TControl::SetParentForm(TForm& parent) {
+    parent_ = &parent;
+    parent.InsertControl(*this);
 }
 
-void TControl::SetBounds(const Rect& bounds) {
-    bounds_ = bounds;
-    if (!Loading() && anchors_ != geometry::DefaultAnchors)
-        CaptureAnchors();
-    else
-        Remember();
-    PushBounds();
-}
-
+// The capture's reference is the client size the control's bounds were placed for. For an
+// anchored control that is the client area as it is, which every relayout follows. One that
+// was not anchored stays where it was placed or scaled, for the client size asked for then,
+// which the window system may not have given (a frame it drew otherwise, a size it clamped):
+// captured against that size and then laid out for the real one, its margins stay as placed.
 void TControl::SetAnchors(TAnchors anchors) {
     if (anchors == anchors_) return;
+    const Size placedFor = anchors_ == geometry::DefaultAnchors ? capture_.Reference : ParentClient();
     anchors_ = anchors;
-    if (!Loading()) CaptureAnchors();
+    if (Loading()) return;
+    CaptureAnchors(placedFor);
+    if (const Rect laidOut = geometry::AnchoredBounds(bounds_, capture_, ParentClient()); laidOut != bounds_) {
+        bounds_ = laidOut;
+        PushBounds();
+    }
 }
 
 void TControl::Loaded() {
     TComponent::Loaded();
-    if (anchors_ != geometry::DefaultAnchors)
-        CaptureAnchors();
-    else
-        Remember();  // the form's density is known only once its own properties are read
+    // The form's density and client size are known only once its own properties are read.
+    CaptureAnchors(ParentClient());
 }
 
-void TControl::CaptureAnchors() {
-    capture_ = geometry::CaptureAnchors(anchors_, bounds_, parent_ ? parent_->ClientSize() : Size{});
-    Remember();
-}
+// Anchors are read and captured only once the control is a child: the stream makes it one
+// before it reads its properties.
+Size TControl::ParentClient() const { return parent_->ClientSize(); }
 
-void TControl::Remember() { origin_ = {parent_ ? parent_->PixelsPerInch() : DesignPixelsPerInch, bounds_, capture_}; }
+void TControl::CaptureAnchors(Size placedFor) {
+    capture_ = geometry::CaptureAnchors(anchors_, bounds_, placedFor);
+    origin_ = {parent_->PixelsPerInch(), bounds_, capture_};
+}
 
 void TControl::ScaleTo(int newPpi) {
     const int from = origin_.PixelsPerInch;
     bounds_ = geometry::ScaleBounds(origin_.Bounds, newPpi, from);
     // The anchoring is taken anew from the scaled bounds against the scaled reference.
-    if (anchors_ != geometry::DefaultAnchors)
-        capture_ = geometry::CaptureAnchors(anchors_, bounds_, geometry::ScaleSize(origin_.Anchoring.Reference, newPpi, from));
+    capture_ = geometry::CaptureAnchors(anchors_, bounds_, geometry::ScaleSize(origin_.Anchoring.Reference, newPpi, from));
 }
 
 void TControl::SetFocus() {
@@ -106,25 +108,21 @@ ControlParams TControl::MakeParams() const {
     return params;
 }
 
-void TControl::PushText(std::string_view text) {
-    if (native_) native_->SetText(text);
-}
+// A native control, and so each of its notifications, exists only inside its parent's window.
 
 void TControl::NativeFocused(const FocusReport& report) {
-    const bool movedForTab = parent_ && parent_->MovingFocusForTab();
-    if (parent_) parent_->ControlFocused(*this);
+    const bool movedForTab = parent_->MovingFocusForTab();
+    parent_->ControlFocused(*this);
     FocusEntered(DecideFocusSource(report, movedForTab));
 }
 
-void TControl::NativeException(std::exception_ptr error) noexcept {
-    if (parent_) parent_->ReportException(error);
-}
+// Whatever escaped the control's callbacks goes to the application's rule, as the form's do.
+void TControl::NativeException(std::exception_ptr error) noexcept { Application->HandleException(error); }
 
 void TControl::PushBounds() {
-    if (native_ && parent_ && parent_->Native()) {
-        const INativeForm::BoundsChange change{native_.get(), geometry::Shown(bounds_)};
-        parent_->Native()->ApplyBounds({&change, 1});
-    }
+    if (!native_) return;
+    const INativeForm::BoundsChange change{native_.get(), geometry::Shown(bounds_)};
+    parent_->Native()->ApplyBounds({&change, 1});
 }
 
 // ---- TMemo ----
@@ -147,29 +145,11 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 }
 }  // namespace
 
-std::vector<std::string> TMemo::Lines() const {
-    if (!Native()) return lines_;
-    std::vector<std::string> lines;
-    const std::string text = Native()->Text();
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
-void TMemo::SetLines(std::vector<std::string> lines) {
-    lines_ = std::move(lines);
-    PushText(JoinLines(lines_));
-}
-
+// The memo's own settings are the defaults the form relies on (MemoParams).
 ControlParams TMemo::MakeParams() const {
     ControlParams params = TControl::MakeParams();
     params.Text = JoinLines(lines_);
-    params.Kind = MemoParams{readOnly_, hideSelection_, wordWrap_};
+    params.Kind = MemoParams{};
     return params;
 }
 
@@ -186,25 +166,23 @@ const TClassInfo& TEdit::StaticClassInfo() {
     return info;
 }
 
-void TEdit::SetText(std::string text) {
-    text_ = std::move(text);
-    PushText(text_);
-}
-
 void TEdit::AdjustToFont(std::int32_t textHeight, int ppi) {
-    if (autoSize_) SetAnchoredBounds({Left(), Top(), Width(), geometry::EditAutoHeight(textHeight, ppi)});
+    if (!autoSize_) return;
+    Rect bounds = BoundsRect();
+    bounds.Height = geometry::EditAutoHeight(textHeight, ppi);
+    SetComputedBounds(bounds);
 }
 
 // The whole text is selected when the focus comes other than by a press of the left mouse
 // button, which places the caret where it was pressed.
 void TEdit::FocusEntered(FocusSource source) {
-    if (autoSelect_ && source != FocusSource::LeftClick && Native()) Native()->SelectAll();
+    if (autoSelect_ && source != FocusSource::LeftClick) Native()->SelectAll();
 }
 
 ControlParams TEdit::MakeParams() const {
     ControlParams params = TControl::MakeParams();
     params.Text = text_;
-    params.Kind = EditParams{readOnly_, hideSelection_};
+    params.Kind = EditParams{};  // the defaults the form relies on
     return params;
 }
 
@@ -217,11 +195,6 @@ const TClassInfo& TButton::StaticClassInfo() {
         return c;
     }();
     return info;
-}
-
-void TButton::SetCaption(std::string caption) {
-    caption_ = std::move(caption);
-    PushText(caption_);
 }
 
 ControlParams TButton::MakeParams() const {

@@ -1,3 +1,4 @@
+// Reading the binary form-stream format into a tree of objects, every length checked.
 #include "FormStream.h"
 
 #include <cstring>

@@ -1,9 +1,11 @@
+// Forms: streamed in, their windows made, scaled and laid out; the focus in tab order.
 #include "Forms.h"
 
 #include <algorithm>
 #include <cctype>
 #include <utility>
 
+#include "Application.h"
 #include "FormStream.h"
 #include "Geometry.h"
 
@@ -49,12 +51,6 @@ std::int32_t NonNegative(const TValue& v) {
     const std::int32_t n = ValueAsCoordinate(v);
     if (n < 0) throw EReadError("must not be negative, found " + std::to_string(n));
     return n;
-}
-
-void RegisterStandardClasses() {
-    for (const TClassInfo* c : {&TMemo::StaticClassInfo(), &TEdit::StaticClassInfo(), &TButton::StaticClassInfo(),
-                                &TForm::StaticClassInfo()})
-        ClassRegistry::Register(*c);
 }
 
 }  // namespace
@@ -139,44 +135,18 @@ void TForm::SetPixelsPerInch(std::int32_t v) {
     pixelsPerInch_ = v;
 }
 
-void TForm::SetCaption(std::string caption) {
-    caption_ = std::move(caption);
-    if (native_) native_->SetCaption(caption_);
-}
-
-void TForm::SetColor(TColor color) {
-    color_ = color;
-    if (native_) native_->SetColor(color_);
-}
-
-void TForm::SetBorderStyle(TBorderStyle style) {
-    borderStyle_ = style;
-    if (native_) native_->SetBorder(borderStyle_, borderIcons_);
-}
-
-void TForm::SetClientSize(Size size) {
-    client_ = size;
-    if (native_) native_->SetClientSize(geometry::Shown(size));
-}
-
-TApplication* TForm::OwningApplication() const {
+TApplication& TForm::OwningApplication() const {
     for (TComponent* c = Owner(); c; c = c->Owner())
-        if (auto* app = dynamic_cast<TApplication*>(c)) return app;
-    return nullptr;
+        if (auto* app = dynamic_cast<TApplication*>(c)) return *app;
+    throw Exception(ClassName() + " is not owned by an application, which its window would need");
 }
 
-IPlatform& TForm::Platform() const {
-    const TApplication* app = OwningApplication();
-    if (!app) throw Exception(ClassName() + " is not owned by an application, which its window would need");
-    return app->Platform();
-}
-
-void TForm::ReportException(std::exception_ptr error) noexcept {
-    if (TApplication* app = OwningApplication()) app->HandleException(error);
-}
+// Whatever escaped the window's callbacks, or its controls', goes to the application's rule:
+// a window exists only while an application does.
+void TForm::NativeException(std::exception_ptr error) noexcept { Application->HandleException(error); }
 
 void TForm::AfterConstruction() {
-    const auto data = Platform().FindResourceData(UpperCase(ClassName()));
+    const auto data = OwningApplication().Platform().FindResourceData(UpperCase(ClassName()));
     if (!data) throw EResNotFound("Resource " + ClassName() + " not found");
     // Streaming builds the components and sets their properties; the windows come after, in
     // one place: made, scaled to the monitor, then OnCreate.
@@ -200,25 +170,28 @@ void TForm::CreateHandle() {
     params.BorderStyle = borderStyle_;
     params.BorderIcons = borderIcons_;
     params.Font = font_;
-    if (const TApplication* app = OwningApplication()) params.OwnsTaskbarButton = app->MainFormOnTaskBar;
-    native_ = Platform().CreateFormWindow(params, *this);
+    const TApplication& app = OwningApplication();
+    params.OwnsTaskbarButton = app.MainFormOnTaskBar;
+    native_ = app.Platform().CreateFormWindow(params, *this);
 
     // The description's numbers are at its own density; the monitor may have another.
     const int monitorPpi = native_->PixelsPerInch();
-    if (Scaled && monitorPpi != pixelsPerInch_)
-        SetClientSize(ScaleTo(monitorPpi));
-    else
+    if (Scaled && monitorPpi != pixelsPerInch_) {
+        const Size scaledClient = geometry::ScaleSize(client_, monitorPpi, pixelsPerInch_);
+        ScaleTo(monitorPpi);
+        client_ = scaledClient;
+        native_->SetClientSize(geometry::Shown(client_));
+    } else {
         ApplyFont();
+    }
     for (TControl* c : controls_) c->CreateHandle(*native_);
 }
 
-Size TForm::ScaleTo(int newPpi) {
-    const Size scaledClient = geometry::ScaleSize(client_, newPpi, pixelsPerInch_);
+void TForm::ScaleTo(int newPpi) {
     font_.Height = geometry::MulDiv(fontOriginHeight_, newPpi, fontOriginPpi_);
     pixelsPerInch_ = newPpi;
     for (TControl* c : controls_) c->ScaleTo(newPpi);
     ApplyFont();
-    return scaledClient;
 }
 
 void TForm::ApplyFont() {
@@ -231,8 +204,6 @@ void TForm::DoCreate() {
     if (OnCreate) OnCreate(this);
 }
 
-void TForm::Realign() { LayOut(false); }
-
 void TForm::LayOut(bool pushAll) {
     std::vector<INativeForm::BoundsChange> changes;
     for (TControl* c : controls_) {
@@ -240,20 +211,19 @@ void TForm::LayOut(bool pushAll) {
         if (c->Anchors() != geometry::DefaultAnchors) {
             const Rect bounds = geometry::AnchoredBounds(c->BoundsRect(), c->AnchorState(), client_);
             changed = changed || bounds != c->BoundsRect();
-            c->SetAnchoredBounds(bounds);
+            c->SetComputedBounds(bounds);
         }
         if (changed && c->Native()) changes.push_back({c->Native(), geometry::Shown(c->BoundsRect())});
     }
     if (native_ && !changes.empty()) native_->ApplyBounds(changes);
 }
 
-void TForm::Show(TShowState state) {
-    if (native_) native_->Show(state);
-}
+// Only a form that was made whole shows or closes: its window exists.
+void TForm::Show(TShowState state) { native_->Show(state); }
 
 void TForm::Close() {
-    if (native_) native_->Hide();
-    if (TApplication* app = OwningApplication(); app && app->MainForm() == this) app->Terminate();
+    native_->Hide();
+    if (TApplication& app = OwningApplication(); app.MainForm() == this) app.Terminate();
 }
 
 void TForm::InsertControl(TControl& control) { controls_.push_back(&control); }
@@ -269,7 +239,7 @@ void TForm::RemoveControl(TControl& control) {
 void TForm::NativeResized(Size client) {
     if (Destroying()) return;
     client_ = client;
-    Realign();
+    LayOut(false);
 }
 
 // Once scaled, the form is laid out at once for the client size the window is about to have,
@@ -281,7 +251,7 @@ void TForm::NativeDensityChanged(const DensityChange& change) {
     const Size restored = change.State == TWindowState::wsNormal && change.Proposed
                               ? *change.Proposed
                               : geometry::ScaleSize(change.RestoredClient, change.NewPpi, oldPpi);
-    client_ = change.State == TWindowState::wsMaximized ? change.MaximizedClient : restored;
+    client_ = change.State == TWindowState::wsMaximized ? change.CurrentClient : restored;
     LayOut(true);  // scaling moved every control, anchored or not
     if (native_) native_->SetClientSize(geometry::Shown(restored));
 }
@@ -324,85 +294,6 @@ void TForm::NativeTabPressed(bool backward) {
 
 void TForm::NativeCloseRequested() {
     if (!Destroying()) Close();
-}
-
-// ---- TApplication ----
-
-std::function<void()> TApplication::InitProc;
-
-TApplication::TApplication(std::unique_ptr<IPlatform> platform)
-    : TComponent(nullptr), platform_(std::move(platform)) {
-    RegisterStandardClasses();
-    Title = platform_->ExecutableTitle();
-}
-
-TApplication::~TApplication() {
-    DestroyComponents();
-    for (const auto& forget : forgetForms_) forget();
-}
-
-const TClassInfo& TApplication::StaticClassInfo() {
-    static const TClassInfo info("TApplication", &TComponent::StaticClassInfo());
-    return info;
-}
-
-void TApplication::Initialize() {
-    if (const auto init = std::exchange(InitProc, nullptr)) init();
-}
-
-void TApplication::Run() {
-    if (!mainForm_) return;
-    mainForm_->Show(platform_->LauncherShowState());
-    if (!terminated_) platform_->RunMessageLoop();
-}
-
-void TApplication::Terminate() {
-    terminated_ = true;
-    platform_->Quit();
-}
-
-std::string ExceptionText(const std::string& message) {
-    // Comparing the last byte is enough: in UTF-8 every byte of a character past ASCII is
-    // greater than '.', and so is that character's code.
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.'))
-        return message + ".";
-    return message;
-}
-
-void TApplication::ShowException(const Exception& e) { platform_->ShowErrorBox(Title, ExceptionText(e.Message)); }
-
-Exception ExceptionToShow(std::exception_ptr error) {
-    // Not even a standard exception's what(): its words are the library's, not the user's.
-    try {
-        std::rethrow_exception(error);
-    } catch (const Exception& e) {
-        return e;
-    } catch (...) {
-        return Exception("");
-    }
-}
-
-void TApplication::HandleException(std::exception_ptr error) noexcept {
-    try {
-        ShowException(ExceptionToShow(error));
-    } catch (...) {
-        // Showing the error failed too; there is nobody left to tell.
-    }
-}
-
-// ---- the program's application object ----
-
-TApplication* Application = nullptr;
-
-ApplicationScope::ApplicationScope(std::unique_ptr<IPlatform> platform)
-    : app_(std::make_unique<TApplication>(std::move(platform))), previous_(Application) {
-    Application = app_.get();
-}
-
-ApplicationScope::~ApplicationScope() {
-    app_.reset();  // the forms first, then the window system under them
-    Application = previous_;
-    TApplication::InitProc = nullptr;
 }
 
 }  // namespace ui

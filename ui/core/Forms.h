@@ -1,10 +1,9 @@
 #pragma once
-// Forms, streamed from their form description, and the application that owns them.
+// Forms: streamed from their form description, their windows made in one place, scaled to
+// the monitor's density, their controls laid out and given the focus in tab order.
 
 #include <exception>
-#include <functional>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -27,24 +26,9 @@ public:
     // to the monitor's density, then fires OnCreate. Runs once the constructor is done.
     virtual void AfterConstruction();
 
-    void SetCaption(std::string caption);
     Size ClientSize() const { return client_; }
-    void SetClientWidth(std::int32_t v) { SetClientSize({v, client_.Height}); }
-    void SetClientHeight(std::int32_t v) { SetClientSize({client_.Width, v}); }
-    void SetClientSize(Size size);
-    const FontParams& Font() const { return font_; }
     // Density the form's numbers are currently given at.
     int PixelsPerInch() const { return pixelsPerInch_; }
-    void SetPixelsPerInch(std::int32_t v);
-
-    // The controls this form is parent of, in creation order (their z-order).
-    const std::vector<TControl*>& Controls() const { return controls_; }
-    TControl* ActiveControl() const { return activeControl_; }
-    // Moves the focus to the next (or previous) control in tab order that is a tab stop.
-    void SelectNext(bool forward);
-
-    void SetColor(TColor color);
-    void SetBorderStyle(TBorderStyle style);
 
     // Whether the form scales itself to the density of the monitor its window opens on.
     bool Scaled = true;
@@ -54,13 +38,6 @@ public:
     INativeForm* Native() const { return native_.get(); }
     void Show(TShowState state);
     void Close();
-    // Lays the anchored controls out for the current client size, in one batch.
-    void Realign();
-
-    IPlatform& Platform() const;
-
-    // Hands what escaped an event of the form or its controls to the application; never throws.
-    void ReportException(std::exception_ptr error) noexcept;
 
     // Used by controls.
     void InsertControl(TControl& control);
@@ -74,21 +51,30 @@ public:
 
 private:
     friend class TFormStreamingAccess;
+    // What the form description sets while it is streamed in, before the window exists: the
+    // window is made with it (CreateHandle).
+    void SetCaption(std::string caption) { caption_ = std::move(caption); }
+    void SetClientWidth(std::int32_t v) { client_.Width = v; }
+    void SetClientHeight(std::int32_t v) { client_.Height = v; }
+    void SetColor(TColor color) { color_ = color; }
+    void SetPixelsPerInch(std::int32_t v);
     void SetFontName(std::string name) { font_.Name = std::move(name); }
     void SetFontHeight(std::int32_t h) { font_.Height = h; }
     void SetFontStyle(std::vector<std::string> styles);
 
-    // The application this form belongs to, through its owners; nullptr if none.
-    TApplication* OwningApplication() const;
+    // The application this form belongs to, through its owners; its window needs one.
+    TApplication& OwningApplication() const;
     void CreateHandle();
     // Scales the controls, the font and the anchoring state, without pushing the controls'
-    // bounds; returns the client size scaled alike.
-    Size ScaleTo(int newPpi);
+    // bounds.
+    void ScaleTo(int newPpi);
     // Anchors the controls to the client size and pushes what moved (or, with `pushAll`,
     // every control) to the native windows in one batch.
     void LayOut(bool pushAll);
     void ApplyFont();
     void DoCreate();
+    // Moves the focus to the next (or previous) control in tab order that is a tab stop.
+    void SelectNext(bool forward);
 
     // IFormEvents
     void NativeResized(Size client) override;
@@ -96,10 +82,11 @@ private:
     void NativeActivated() override;
     void NativeTabPressed(bool backward) override;
     void NativeCloseRequested() override;
-    void NativeException(std::exception_ptr error) noexcept override { ReportException(error); }
+    void NativeException(std::exception_ptr error) noexcept override;
 
     std::string caption_;
     TColor color_ = clBtnFace;
+    // The frame the form relies on: nothing changes it.
     TBorderStyle borderStyle_ = TBorderStyle::bsSizeable;
     TBorderIcons borderIcons_;
     Size client_{0, 0};
@@ -109,100 +96,11 @@ private:
     // change scales from these, so the font never drifts.
     std::int32_t fontOriginHeight_ = 0;
     int fontOriginPpi_ = DesignPixelsPerInch;
+    // The controls this form is parent of, in creation order (their z-order).
     std::vector<TControl*> controls_;
     TControl* activeControl_ = nullptr;
     bool movingForTab_ = false;
     std::unique_ptr<INativeForm> native_;
 };
-
-class TApplication : public TComponent {
-public:
-    explicit TApplication(std::unique_ptr<IPlatform> platform);
-    ~TApplication() override;
-    static const TClassInfo& StaticClassInfo();
-    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
-
-    // Runs the deferred initialisation registered in InitProc, if any, once.
-    void Initialize();
-
-    // Creates a form owned by the application. `Reference` holds the new form's address
-    // before its constructor runs and is reset to null if construction fails, and when the
-    // application ends and takes the form with it. The first form created becomes the main
-    // form.
-    template <class T>
-    void CreateForm(T*& Reference);
-
-    // Shows the main form and dispatches messages until it is closed.
-    void Run();
-    void Terminate();
-
-    void ShowException(const Exception& e);
-    // Reports whatever escaped an event handler; never throws.
-    void HandleException(std::exception_ptr error) noexcept;
-
-    TForm* MainForm() const { return mainForm_; }
-    IPlatform& Platform() const { return *platform_; }
-
-    bool MainFormOnTaskBar = false;
-    std::string Title;
-    // Deferred initialisation for the application that comes up next: its Initialize runs it,
-    // and it is gone when that application ends, whether it ran or not.
-    static std::function<void()> InitProc;
-
-private:
-    std::unique_ptr<IPlatform> platform_;
-    TForm* mainForm_ = nullptr;
-    bool terminated_ = false;
-    // Clears each reference CreateForm filled, once the forms are gone.
-    std::vector<std::function<void()>> forgetForms_;
-};
-
-// The program's application object; it exists while an ApplicationScope does.
-extern TApplication* Application;
-
-// Brings up an application on a window system and makes it `Application` for the scope's
-// lifetime; at the end destroys it with its forms, then the window system.
-class ApplicationScope {
-public:
-    explicit ApplicationScope(std::unique_ptr<IPlatform> platform);
-    ~ApplicationScope();
-    ApplicationScope(const ApplicationScope&) = delete;
-    ApplicationScope& operator=(const ApplicationScope&) = delete;
-    TApplication& App() const { return *app_; }
-
-private:
-    std::unique_ptr<TApplication> app_;
-    TApplication* previous_;
-};
-
-// What the user is shown for whatever was thrown: an Exception as it is, and anything else as
-// an Exception without a message. The one rule for every place that reports errors.
-Exception ExceptionToShow(std::exception_ptr error);
-
-// Text as ShowException presents it: a "." is appended unless the message is empty or
-// already ends in a character whose code is not greater than that of ".".
-std::string ExceptionText(const std::string& message);
-
-template <class T>
-void TApplication::CreateForm(T*& Reference) {
-    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "form classes need default alignment");
-    // Raw storage first, so that the reference holds the form's address before it exists.
-    struct Storage {
-        void* p = ::operator new(sizeof(T));
-        ~Storage() { ::operator delete(p, sizeof(T)); }
-    } storage;
-    Reference = static_cast<T*>(storage.p);
-    try {
-        std::unique_ptr<TComponent> form(::new (storage.p) T(this));
-        storage.p = nullptr;  // `form` owns the memory from here on
-        static_cast<T&>(*form).AfterConstruction();
-        if (!mainForm_) mainForm_ = &static_cast<T&>(*form);
-        forgetForms_.push_back([&Reference] { Reference = nullptr; });
-        Adopt(std::move(form));
-    } catch (...) {
-        Reference = nullptr;
-        throw;
-    }
-}
 
 }  // namespace ui

@@ -1,3 +1,4 @@
+// Layout arithmetic: density scaling and anchoring.
 #include "Geometry.h"
 
 #include <cstdlib>

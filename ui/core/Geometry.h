@@ -36,9 +36,10 @@ constexpr Size Shown(const Size& client) {
 // and, per axis, the value that relayout keeps distance from.
 struct AnchorCapture {
     TAnchors Anchors = {akLeft, akTop};
-    Size Reference;              // parent client size when captured
+    Size Reference;              // the parent client size the bounds were placed for
     std::int32_t Horizontal = 0; // width if anchored left and right, left if right alone
     std::int32_t Vertical = 0;   // height if anchored top and bottom, top if bottom alone
+    friend bool operator==(const AnchorCapture&, const AnchorCapture&) = default;
 };
 
 inline constexpr TAnchors DefaultAnchors = {akLeft, akTop};

@@ -43,8 +43,9 @@ struct FontParams {
     friend bool operator==(const FontParams&, const FontParams&) = default;
 };
 
-// Everything a binding needs to make a form's top-level window. The window system picks its
-// place; the client size sets its size.
+// Everything a binding needs to make a form's top-level window, which keeps its caption,
+// colour and frame from then on. The window system picks its place; the client size sets its
+// size.
 struct FormWindowParams {
     std::string ClassName;                 // the form's class, e.g. "TForm1": automation finds windows by it
     std::string Caption;                   // UTF-8
@@ -87,7 +88,9 @@ struct ControlParams {
 // control makes of it (FocusSource).
 struct FocusReport {
     bool LeftButtonDown = false;     // the left mouse button was down as the focus moved
-    bool KeyboardNavigation = false; // the window system moved it for a key of its own (Tab, a shortcut)
+    // The window system moved it for a key of its own: Tab on Win32 (the binding reads the key's
+    // state); Tab, Shift+Tab or a shortcut on Qt (the focus event's reason).
+    bool KeyboardNavigation = false;
 };
 
 // How the keyboard focus came to a control, as the core decides it.
@@ -112,8 +115,9 @@ struct DensityChange {
     TWindowState State = TWindowState::wsNormal;
     // The client size of the window's normal (restored) placement, still at the old density.
     Size RestoredClient;
-    // The client size while maximised, at the new density; only meaningful when maximised.
-    Size MaximizedClient;
+    // The client size the window has as the change is reported, in every state. The core lays
+    // a maximised window out for it: the window keeps the monitor's size.
+    Size CurrentClient;
     // The normal placement's client size the window system proposes for the new density, if
     // it proposes one.
     std::optional<Size> Proposed;
@@ -139,17 +143,14 @@ protected:
     ~IFormEvents() = default;
 };
 
+// A native control: made with everything it shows (ControlParams); afterwards the core only
+// moves it (INativeForm::ApplyBounds), focuses it and selects its text.
 class INativeControl {
 public:
     virtual ~INativeControl() = default;
-    virtual void SetText(std::string_view text) = 0;
-    virtual std::string Text() const = 0;
     virtual void Focus() = 0;
     // Selects the whole text of a text box; nothing for other controls.
     virtual void SelectAll() = 0;
-    // Takes the settings of `params` that can change after creation: the tab stop and the
-    // kind's own; the kind, the name, the text and the bounds stay as they are.
-    virtual void Update(const ControlParams& params) = 0;
 };
 
 class INativeForm {
@@ -161,11 +162,6 @@ public:
 
     virtual ~INativeForm() = default;
     virtual std::unique_ptr<INativeControl> CreateControl(const ControlParams& params, IControlEvents& events) = 0;
-    virtual void SetCaption(std::string_view caption) = 0;
-    virtual void SetColor(TColor color) = 0;
-    // The frame and its buttons; the client area keeps its size.
-    virtual void SetBorder(TBorderStyle style, TBorderIcons icons) = 0;
-    virtual Size ClientSize() const = 0;
     // Sizes the client area of the window's normal placement: at once for a normal window,
     // on restoring for a minimised or maximised one. Never below zero.
     virtual void SetClientSize(Size client) = 0;

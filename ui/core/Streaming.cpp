@@ -1,3 +1,4 @@
+// Loading a component from a form stream's tree: its properties, its children and its fields.
 #include <string>
 
 #include "Classes.h"

@@ -34,7 +34,6 @@ public:
         for (TAnchorKind k : kinds) bits_ |= Bit(k);
     }
     static constexpr TAnchors FromByte(std::uint8_t bits) { TAnchors a; a.bits_ = bits & 0x0F; return a; }
-    constexpr std::uint8_t ToByte() const { return bits_; }
     constexpr bool Contains(TAnchorKind k) const { return (bits_ & Bit(k)) != 0; }
     friend constexpr bool operator==(TAnchors, TAnchors) = default;
 

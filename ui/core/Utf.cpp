@@ -1,3 +1,4 @@
+// Conversions between UTF-8 and UTF-16, refusing what is not well-formed.
 #include "Utf.h"
 
 namespace ui {

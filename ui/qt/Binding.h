@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "ScreenScale.h"
+#include "ScreenDensities.h"
 #include "ui/core/Platform.h"
 
 class QAccessibleInterface;
@@ -41,28 +41,6 @@ void Guarded(Events& events, F&& f) noexcept {
 class ControlWidget;
 // What a control does as its kind (memo, edit, button); defined with the kinds.
 class ControlKind;
-
-// The density of each screen. On X11 as the desktop declares it to Qt programs (ScreenScale.h),
-// read from the environment once, before Qt starts; elsewhere (Wayland, where Qt scales) the
-// screen's logical density.
-class ScreenDensities {
-public:
-    // Before Qt starts: reads the desktop's variables, then hides them from Qt, whose own
-    // scaling must stay off.
-    ScreenDensities();
-    // Once Qt runs: gives the desktop's variables back as they were, and binds the factors
-    // given by position to the screens there are now.
-    void Started();
-
-    bool PerScreen() const { return perScreen_; }
-    int PixelsPerInch(const QScreen& screen) const;
-
-private:
-    scale::Settings settings_;
-    scale::ScreenFactors factors_;
-    std::vector<std::pair<std::string, std::optional<QByteArray>>> hidden_;
-    bool perScreen_ = false;
-};
 
 // The top-level window of a form.
 class FormWidget final : public QWidget {
@@ -106,10 +84,6 @@ public:
     FormWindow& operator=(const FormWindow&) = delete;
 
     std::unique_ptr<INativeControl> CreateControl(const ControlParams& params, IControlEvents& events) override;
-    void SetCaption(std::string_view caption) override;
-    void SetColor(TColor color) override;
-    void SetBorder(TBorderStyle style, TBorderIcons icons) override;
-    Size ClientSize() const override;
     void SetClientSize(Size client) override;
     int PixelsPerInch() const override;
     void SetFont(const FontParams& font) override;
@@ -121,9 +95,13 @@ public:
     FormWidget& Widget() const { return *widget_; }
 
 private:
+    Size ClientSize() const;
     void Watch(QScreen* screen);
+    // Every screen signal and every placement of the window comes here, from Qt's callbacks:
+    // whatever following the screen throws stops here and goes to the form.
+    void Reconsider() noexcept;
     // Takes the density of the screen the window belongs on now, and reports it if it changed.
-    void Reconsider();
+    void FollowScreen();
     void DensityChanged(int newPpi);
 
     IFormEvents& events_;
@@ -144,11 +122,8 @@ public:
     ControlWidget(const ControlWidget&) = delete;
     ControlWidget& operator=(const ControlWidget&) = delete;
 
-    void SetText(std::string_view text) override;
-    std::string Text() const override;
     void Focus() override;
     void SelectAll() override;
-    void Update(const ControlParams& params) override;
 
     QWidget* Widget() const { return widget_; }
 

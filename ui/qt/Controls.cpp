@@ -1,3 +1,5 @@
+// The Qt binding's controls: a QPlainTextEdit, QLineEdit or QPushButton made with everything it
+// shows, and what it tells the core (focus, clicks).
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -15,14 +17,11 @@ Q_LOGGING_CATEGORY(lcFocus, "anchorform.focus", QtWarningMsg)
 
 namespace ui::qt {
 
-// What the layer asks of a control, which each kind of Qt widget does its own way.
+// What the layer asks of a control after making it, which each kind of Qt widget does its
+// own way.
 class ControlKind {
 public:
-    virtual void SetText(const QString& text) = 0;
-    virtual QString Text() const = 0;
     virtual void SelectAll() {}
-    // The settings that can change after creation (INativeControl::Update).
-    virtual void Update(const ControlParams& params) = 0;
 
 protected:
     ~ControlKind() = default;
@@ -57,9 +56,6 @@ public:
     Reporting(const ControlParams& params, IControlEvents& events, QWidget* parent)
         : Base(parent), events_(events), name_(QString::fromStdString(params.Name)) {
         this->setObjectName(name_);
-    }
-
-    void Update(const ControlParams& params) override {
         this->setFocusPolicy(params.TabStop ? Qt::StrongFocus : Qt::ClickFocus);
     }
 
@@ -89,20 +85,13 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         // Tab moves the focus on through the form instead of being typed.
         setTabChangesFocus(true);
-        Update(params);
-    }
-
-    void SetText(const QString& text) override { setPlainText(text); }
-    QString Text() const override { return toPlainText(); }
-    void SelectAll() override { selectAll(); }
-
-    void Update(const ControlParams& params) override {
-        Reporting::Update(params);
         const MemoParams& memo = std::get<MemoParams>(params.Kind);
         setLineWrapMode(memo.WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
         setReadOnly(memo.ReadOnly);
         HideSelectionWithoutFocus(*this, memo.HideSelection);
     }
+
+    void SelectAll() override { selectAll(); }
 };
 
 class Edit final : public Reporting<QLineEdit> {
@@ -111,20 +100,13 @@ public:
         // Text boxes have no length limit; Qt's default would be 32767 characters.
         setMaxLength(std::numeric_limits<int>::max());
         setText(QString::fromStdString(params.Text));
-        Update(params);
-        setCursorPosition(0);
-    }
-
-    void SetText(const QString& text) override { setText(text); }
-    QString Text() const override { return text(); }
-    void SelectAll() override { selectAll(); }
-
-    void Update(const ControlParams& params) override {
-        Reporting::Update(params);
         const EditParams& edit = std::get<EditParams>(params.Kind);
         setReadOnly(edit.ReadOnly);
         HideSelectionWithoutFocus(*this, edit.HideSelection);
+        setCursorPosition(0);
     }
+
+    void SelectAll() override { selectAll(); }
 };
 
 class Button final : public Reporting<QPushButton> {
@@ -134,12 +116,8 @@ public:
         // Enter in the form's other controls must not press a button: Qt would make every push
         // button in a dialog a candidate for the default one.
         setAutoDefault(false);
-        Update(params);
         QObject::connect(this, &QPushButton::clicked, this, [this] { Guarded(events_, [this] { events_.NativeClicked(); }); });
     }
-
-    void SetText(const QString& text) override { setText(text); }
-    QString Text() const override { return text(); }
 };
 
 // The widget of the kind `params` asks for, as a child of `parent`, which owns it.
@@ -174,18 +152,8 @@ ControlWidget::ControlWidget(FormWindow& form, const ControlParams& params, ICon
 
 ControlWidget::~ControlWidget() { delete widget_.data(); }
 
-void ControlWidget::SetText(std::string_view text) {
-    if (widget_) kind_->SetText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-}
-
-std::string ControlWidget::Text() const { return widget_ ? kind_->Text().toStdString() : std::string(); }
-
 void ControlWidget::Focus() {
     if (widget_) widget_->setFocus(Qt::OtherFocusReason);
-}
-
-void ControlWidget::Update(const ControlParams& params) {
-    if (widget_) kind_->Update(params);
 }
 
 void ControlWidget::SelectAll() {

@@ -1,3 +1,4 @@
+// The form's font as Qt draws it, and its line measured as Windows measures it.
 #include "Fonts.h"
 
 #include <QFontDatabase>

@@ -1,3 +1,5 @@
+// The Qt binding's forms: a plain top-level widget per form, what it reports (sizes, the
+// screen's density, activation, Tab, closing) and what the core applies to it.
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCloseEvent>
@@ -11,7 +13,6 @@
 #include "Binding.h"
 #include "Colors.h"
 #include "Fonts.h"
-#include "ui/core/LeakOnPurpose.h"
 
 namespace ui::qt {
 
@@ -51,7 +52,6 @@ FormWidget::FormWidget(IFormEvents& events) : events_(&events) {}
 
 void FormWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if constexpr (kLeakOnPurpose == LeakOnPurpose::HeapBlockPerResize) LeakHeapBlock();
     // A minimised window keeps the layout of its restored size.
     if (!events_ || isMinimized()) return;
     // The widget's size now, not the event's: in a quick run of resizes an event can carry a
@@ -134,7 +134,7 @@ FormWindow::FormWindow(const FormWindowParams& params, IFormEvents& events, cons
     for (QScreen* screen : QGuiApplication::screens()) Watch(screen);
     auto* app = qGuiApp;
     QObject::connect(app, &QGuiApplication::screenAdded, widget_.data(), [this](QScreen* screen) {
-        Watch(screen);
+        Guarded(events_, [&] { Watch(screen); });
         Reconsider();
     });
     // Queued: while Qt reports a screen gone, its list of screens is still being changed.
@@ -156,12 +156,17 @@ void FormWindow::Watch(QScreen* screen) {
     QObject::connect(screen, &QScreen::geometryChanged, widget_.data(), [this] { Reconsider(); });
 }
 
-void FormWindow::Reconsider() {
+void FormWindow::Reconsider() noexcept {
     // The density change resizes the window, which comes back here: once is enough. Before
     // the window is first shown it stands where Qt made it, not where the window manager
     // puts it: the monitor chosen when it was made holds till then.
     if (!widget_ || reconsidering_ || !widget_->PlacedByManager()) return;
     reconsidering_ = true;
+    Guarded(events_, [this] { FollowScreen(); });
+    reconsidering_ = false;
+}
+
+void FormWindow::FollowScreen() {
     const QList<QScreen*> screens = QGuiApplication::screens();
     QScreen* chosen = nullptr;
     if (!densities_.PerScreen()) {
@@ -180,46 +185,24 @@ void FormWindow::Reconsider() {
     }
     screen_ = chosen;
     if (chosen) DensityChanged(densities_.PixelsPerInch(*chosen));
-    reconsidering_ = false;
 }
 
 void FormWindow::DensityChanged(int newPpi) {
     if (newPpi == ppi_ || newPpi <= 0) return;
     ppi_ = newPpi;
-    Guarded(events_, [&] {
-        DensityChange change;
-        change.NewPpi = newPpi;
-        change.State = StateOf(*widget_);
-        const QRect normal = widget_->normalGeometry();
-        change.RestoredClient = change.State != TWindowState::wsNormal && normal.isValid()
-                                    ? Size{normal.width(), normal.height()}
-                                    : ClientSize();
-        change.MaximizedClient = ClientSize();
-        // X11 proposes nothing: the core keeps the window's size in inches.
-        events_.NativeDensityChanged(change);
-        // Parented, so Qt's owner rule frees it with the window: but only then.
-        if constexpr (kLeakOnPurpose == LeakOnPurpose::WindowPerDensityChange) new QWidget(widget_.data());
-    });
+    DensityChange change;
+    change.NewPpi = newPpi;
+    change.State = StateOf(*widget_);
+    const QRect normal = widget_->normalGeometry();
+    change.RestoredClient = change.State != TWindowState::wsNormal && normal.isValid() ? Size{normal.width(), normal.height()}
+                                                                                        : ClientSize();
+    change.CurrentClient = ClientSize();
+    // Neither X11 nor Wayland proposes a size: the core keeps the window's size in inches.
+    events_.NativeDensityChanged(change);
 }
 
 std::unique_ptr<INativeControl> FormWindow::CreateControl(const ControlParams& params, IControlEvents& events) {
     return std::make_unique<ControlWidget>(*this, params, events);
-}
-
-void FormWindow::SetCaption(std::string_view caption) {
-    widget_->setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
-}
-
-void FormWindow::SetColor(TColor color) { SetBackground(*widget_, QPalette::Window, color); }
-
-void FormWindow::SetBorder(TBorderStyle style, TBorderIcons icons) {
-    FormWindowParams params;
-    params.BorderStyle = style;
-    params.BorderIcons = icons;
-    // Qt hides a window whose flags change; it comes back as it was.
-    const bool visible = widget_->isVisible();
-    widget_->setWindowFlags(FlagsFor(params));
-    if (visible) widget_->show();
 }
 
 Size FormWindow::ClientSize() const { return {widget_->width(), widget_->height()}; }

@@ -1,20 +1,17 @@
+// The Qt binding's platform: the Qt application on the window system it picks, the data
+// resources and icon the executable carries, the event loop and error boxes.
 #include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
 #include <QMessageBox>
-#include <QScreen>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <iterator>
-#include <mutex>
 #include <system_error>
-#include <thread>
 
 #include "Binding.h"
+#include "Watchdog.h"
 #include "ui/core/Exception.h"
 
 namespace ui::qt {
@@ -51,90 +48,7 @@ QIcon ApplicationIcon() {
 
 QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// Ends the process if what it guards has not finished within `limit`: for a teardown that
-// can hang in a library, when nothing is left to do but end.
-class Watchdog {
-public:
-    explicit Watchdog(std::chrono::seconds limit)
-        : thread_([this, limit] {
-              std::unique_lock lock(mutex_);
-              if (!finished_.wait_for(lock, limit, [this] { return done_; })) {
-                  std::fflush(nullptr);
-                  std::_Exit(0);  // the program's exit code on every path
-              }
-          }) {}
-    ~Watchdog() {
-        {
-            const std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        finished_.notify_one();
-        thread_.join();
-    }
-    Watchdog(const Watchdog&) = delete;
-    Watchdog& operator=(const Watchdog&) = delete;
-
-private:
-    std::mutex mutex_;
-    std::condition_variable finished_;
-    bool done_ = false;
-    std::thread thread_;  // last: it starts once the rest is there
-};
-
 }  // namespace
-
-// ---- ScreenDensities ----
-
-// Our layer owns geometry and density: Qt must neither scale widget coordinates nor fonts on
-// its own, so that a widget's coordinates are the screen's pixels at every density. So Qt
-// starts without the desktop's scaling variables, which the layer reads instead. On Wayland
-// a program never sees an output's pixels, only its integer scale; there Qt draws at that
-// scale (the window system's device pixel ratio, which this leaves on) while the layer sees
-// the design density.
-ScreenDensities::ScreenDensities() {
-    std::vector<std::string> problems;
-    settings_ = scale::ReadSettings(
-        [](const char* name) -> std::optional<std::string> {
-            if (!qEnvironmentVariableIsSet(name)) return std::nullopt;
-            return qgetenv(name).toStdString();
-        },
-        problems);
-    // Qt passes over these without a word; the user who wrote them would rather know.
-    for (const std::string& problem : problems) std::fprintf(stderr, "%s\n", problem.c_str());
-    std::vector<const char*> names(std::begin(scale::Variables), std::end(scale::Variables));
-    // Qt 6 no longer reads these two, but an older Qt's habits should not leak in either.
-    names.insert(names.end(), {"QT_AUTO_SCREEN_SCALE_FACTOR", "QT_DEVICE_PIXEL_RATIO"});
-    for (const char* name : names) {
-        hidden_.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
-        qunsetenv(name);
-    }
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-}
-
-void ScreenDensities::Started() {
-    // Qt has read its scaling variables once, at its start; whatever this program started
-    // would see the desktop's.
-    for (const auto& [name, value] : hidden_)
-        if (value)
-            qputenv(name.c_str(), *value);
-        else
-            qunsetenv(name.c_str());
-    perScreen_ = QGuiApplication::platformName() == QLatin1String("xcb");
-    std::vector<std::string> names;
-    for (const QScreen* screen : QGuiApplication::screens()) names.push_back(screen->name().toStdString());
-    factors_ = scale::FactorsByName(settings_, names);
-}
-
-int ScreenDensities::PixelsPerInch(const QScreen& screen) const {
-    // With Qt's scaling off, a screen's logical density is the desktop's base: Xft.dpi, or 96.
-    const int base = qRound(screen.logicalDotsPerInch());
-    if (!perScreen_) return base;
-    const QRect pixels = screen.geometry();
-    const QSizeF millimetres = screen.physicalSize();
-    return scale::PixelsPerInch(settings_, factors_,
-                                {screen.name().toStdString(), base, pixels.width(), pixels.height(), millimetres.width(),
-                                 millimetres.height()});
-}
 
 Platform::Platform() {
     std::error_code error;

@@ -1,3 +1,5 @@
+// The density of each X11 screen as the desktop declares it to Qt programs, and which
+// screen's density a window follows.
 #include "ScreenScale.h"
 
 #include <algorithm>
@@ -61,19 +63,52 @@ long long Overlap(const Area& a, const Area& b) {
 
 }  // namespace
 
+namespace {
+
+// The switches Qt reads as integers: on above zero, off otherwise.
+struct Switch {
+    const char* Name;
+    bool Settings::*Field;
+};
+constexpr Switch Switches[] = {
+    {"QT_ENABLE_HIGHDPI_SCALING", &Settings::UseBaseDpi},
+    {"QT_USE_PHYSICAL_DPI", &Settings::UsePhysicalDpi},
+};
+
+// QT_SCREEN_SCALE_FACTORS: its usable entries in order.
+std::vector<ScreenFactor> ReadScreenFactors(std::string_view value, std::vector<std::string>& problems) {
+    std::vector<ScreenFactor> factors;
+    for (;;) {
+        const auto semicolon = value.find(';');
+        const std::string_view entry = value.substr(0, semicolon);
+        // "a;b;" ends in an empty entry, as Plasma writes the variable: nothing to say there.
+        if (!Trimmed(entry).empty()) {
+            const auto equals = entry.rfind('=');
+            const std::string_view factorText = equals == std::string_view::npos ? entry : entry.substr(equals + 1);
+            const auto factor = Number(factorText);
+            if (factor && *factor > 0)
+                factors.push_back({equals == std::string_view::npos ? std::string() : std::string(entry.substr(0, equals)), *factor});
+            else
+                problems.push_back("QT_SCREEN_SCALE_FACTORS entry \"" + std::string(entry) +
+                                   "\" has no positive factor; ignored, as Qt does (the entries by position after it "
+                                   "move up one screen)");
+        }
+        if (semicolon == std::string_view::npos) return factors;
+        value.remove_prefix(semicolon + 1);
+    }
+}
+
+}  // namespace
+
 Settings ReadSettings(const Environment& environment, std::vector<std::string>& problems) {
     Settings settings;
-    if (const auto value = environment("QT_ENABLE_HIGHDPI_SCALING")) {
+    for (const Switch& change : Switches) {
+        const auto value = environment(change.Name);
+        if (!value) continue;
         if (const auto on = Integer(*value))
-            settings.UseBaseDpi = *on > 0;
+            settings.*(change.Field) = *on > 0;
         else
-            problems.push_back("QT_ENABLE_HIGHDPI_SCALING=\"" + *value + "\" is not an integer; ignored");
-    }
-    if (const auto value = environment("QT_USE_PHYSICAL_DPI")) {
-        if (const auto on = Integer(*value))
-            settings.UsePhysicalDpi = *on > 0;
-        else
-            problems.push_back("QT_USE_PHYSICAL_DPI=\"" + *value + "\" is not an integer; ignored");
+            problems.push_back(std::string(change.Name) + "=\"" + *value + "\" is not an integer; ignored");
     }
     if (const auto value = environment("QT_SCALE_FACTOR"); value && !value->empty()) {
         // Qt takes 0 too, and then shows no window at all; no factor at all is the kinder reading.
@@ -82,28 +117,7 @@ Settings ReadSettings(const Environment& environment, std::vector<std::string>& 
         else
             problems.push_back("QT_SCALE_FACTOR=\"" + *value + "\" is not a positive number; ignored");
     }
-    if (const auto value = environment("QT_SCREEN_SCALE_FACTORS")) {
-        std::string_view rest = *value;
-        for (;;) {
-            const auto semicolon = rest.find(';');
-            const std::string_view entry = rest.substr(0, semicolon);
-            // "a;b;" ends in an empty entry, as Plasma writes the variable: nothing to say there.
-            if (!Trimmed(entry).empty()) {
-                const auto equals = entry.rfind('=');
-                const std::string_view factorText = equals == std::string_view::npos ? entry : entry.substr(equals + 1);
-                const auto factor = Number(factorText);
-                if (factor && *factor > 0)
-                    settings.ScreenFactors.push_back(
-                        {equals == std::string_view::npos ? std::string() : std::string(entry.substr(0, equals)), *factor});
-                else
-                    problems.push_back("QT_SCREEN_SCALE_FACTORS entry \"" + std::string(entry) +
-                                       "\" has no positive factor; ignored, as Qt does (the entries by position after it "
-                                       "move up one screen)");
-            }
-            if (semicolon == std::string_view::npos) break;
-            rest.remove_prefix(semicolon + 1);
-        }
-    }
+    if (const auto value = environment("QT_SCREEN_SCALE_FACTORS")) settings.ScreenFactors = ReadScreenFactors(*value, problems);
     return settings;
 }
 

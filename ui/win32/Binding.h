@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,11 +24,8 @@ public:
     ControlWindow(const ControlWindow&) = delete;
     ControlWindow& operator=(const ControlWindow&) = delete;
 
-    void SetText(std::string_view text) override;
-    std::string Text() const override;
     void Focus() override;
     void SelectAll() override;
-    void Update(const ControlParams& params) override;
 
     HWND Handle() const { return window_.get(); }
     FormWindow& Form() const { return form_; }
@@ -41,13 +39,10 @@ public:
 
 private:
     UniqueWindow Make(const ControlParams& params, int id);
-    void Remake(const ControlParams& params);
 
     FormWindow& form_;
     IControlEvents& events_;
     const bool button_;
-    // A memo's; false for other kinds.
-    bool wordWrap_ = false;
     UniqueWindow window_;
 };
 
@@ -61,10 +56,6 @@ public:
     FormWindow& operator=(const FormWindow&) = delete;
 
     std::unique_ptr<INativeControl> CreateControl(const ControlParams& params, IControlEvents& events) override;
-    void SetCaption(std::string_view caption) override;
-    void SetColor(TColor color) override;
-    void SetBorder(TBorderStyle style, TBorderIcons icons) override;
-    Size ClientSize() const override;
     void SetClientSize(Size client) override;
     int PixelsPerInch() const override;
     void SetFont(const FontParams& font) override;
@@ -81,19 +72,29 @@ public:
     static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
 
 private:
+    Size ClientSize() const;
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnDpiChanged(int newDpi, const RECT& suggested);
     void OnCommand(WORD code, HWND from);
     void TakeColor(TColor color);
-    // What the frame adds to a client size at a density.
-    Size FrameSize(int dpi) const;
-    // The client size of the window's normal placement, whatever its state, for a frame
-    // drawn at `frameDpi`.
-    Size RestoredClientSize(int frameDpi) const;
+    void TakeIcons();
+    // What the frame adds to a client size, as the window's frame is drawn at `dpi_`.
+    Size FrameSize() const;
+    // The client size of the window's normal placement, whatever its state, with the frame
+    // of `dpi_`.
+    Size RestoredClientSize() const;
 
     IFormEvents& events_;
+    HINSTANCE instance_;
     // The density the form was last told of, which the normal placement's frame was drawn at.
     int dpi_ = DesignPixelsPerInch;
+    // Whether the system draws the frame at the monitor's density, as asked in WM_NCCREATE.
+    bool scaledFrame_ = false;
+    // Where the window goes while a density change sizes it: the system's proposal.
+    std::optional<POINT> proposedPlace_;
+    // The icons shown on a scaled frame; released after the window.
+    UniqueIcon smallIcon_;
+    UniqueIcon bigIcon_;
     DWORD style_;
     DWORD exStyle_;
     HWND hwnd_ = nullptr;  // valid from the first message on; owned by window_ once created

@@ -1,4 +1,5 @@
-#include <algorithm>
+// The Win32 binding's controls: EDIT and BUTTON windows made with everything they show, and
+// what they tell their form.
 #include <variant>
 
 #include "Binding.h"
@@ -36,15 +37,10 @@ DWORD StyleFor(const ControlParams& params) {
 
 bool MakesButton(const ControlParams& params) { return std::holds_alternative<ButtonParams>(params.Kind); }
 
-const MemoParams* AsMemo(const ControlParams& params) { return std::get_if<MemoParams>(&params.Kind); }
-
 }  // namespace
 
 ControlWindow::ControlWindow(FormWindow& form, const ControlParams& params, IControlEvents& events, int id)
-    : form_(form), events_(events), button_(MakesButton(params)) {
-    if (const MemoParams* memo = AsMemo(params)) wordWrap_ = memo->WordWrap;
-    window_ = Make(params, id);
-}
+    : form_(form), events_(events), button_(MakesButton(params)), window_(Make(params, id)) {}
 
 UniqueWindow ControlWindow::Make(const ControlParams& params, int id) {
     const std::wstring text = Widen(ToWindowsLineBreaks(params.Text));
@@ -63,43 +59,6 @@ UniqueWindow ControlWindow::Make(const ControlParams& params, int id) {
     return window;
 }
 
-void ControlWindow::Update(const ControlParams& params) {
-    if (const MemoParams* memo = AsMemo(params); memo && memo->WordWrap != wordWrap_) {
-        wordWrap_ = memo->WordWrap;
-        Remake(params);
-        return;
-    }
-    HWND hwnd = window_.get();
-    const DWORD wanted = StyleFor(params);
-    if (button_) {
-        SendMessageW(hwnd, BM_SETSTYLE, wanted & 0xFFFF, TRUE);
-    } else {
-        SendMessageW(hwnd, EM_SETREADONLY, (wanted & ES_READONLY) != 0, 0);
-    }
-    // The style bits the control reads as it goes.
-    const DWORD live = WS_TABSTOP | (button_ ? 0 : DWORD{ES_NOHIDESEL});
-    const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
-    SetWindowLongPtrW(hwnd, GWL_STYLE, static_cast<LONG_PTR>((style & ~live) | (wanted & live)));
-}
-
-// A multi-line EDIT wraps or not from its creation on: it is made anew in its place, with its
-// text, its z-order place and the focus if it had it.
-void ControlWindow::Remake(const ControlParams& params) {
-    HWND hwnd = window_.get();
-    ControlParams again = params;
-    again.Text = Text();
-    RECT r{};
-    GetWindowRect(hwnd, &r);
-    MapWindowPoints(nullptr, form_.Handle(), reinterpret_cast<POINT*>(&r), 2);
-    again.Bounds = {r.left, r.top, r.right - r.left, r.bottom - r.top};
-    const bool focused = GetFocus() == hwnd;
-    UniqueWindow fresh = Make(again, GetDlgCtrlID(hwnd));
-    SetWindowPos(fresh.get(), hwnd, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    RemovePropW(hwnd, ControlProperty);
-    window_ = std::move(fresh);
-    if (focused) SetFocus(window_.get());
-}
-
 ControlWindow::~ControlWindow() {
     form_.Forget(*this);
     RemovePropW(window_.get(), ControlProperty);
@@ -107,16 +66,6 @@ ControlWindow::~ControlWindow() {
 
 ControlWindow* ControlWindow::FromHandle(HWND window) {
     return window ? static_cast<ControlWindow*>(GetPropW(window, ControlProperty)) : nullptr;
-}
-
-void ControlWindow::SetText(std::string_view text) {
-    SetWindowTextW(window_.get(), Widen(ToWindowsLineBreaks(text)).c_str());
-}
-
-std::string ControlWindow::Text() const {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window_.get())) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(window_.get(), text.data(), static_cast<int>(text.size()))));
-    return FromWindowsLineBreaks(Narrow(text));
 }
 
 void ControlWindow::Focus() { SetFocus(window_.get()); }

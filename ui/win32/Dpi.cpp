@@ -1,3 +1,4 @@
+// Per-window density, with fallbacks for systems older than per-monitor awareness.
 #include "Dpi.h"
 
 #include "Handles.h"
@@ -7,15 +8,23 @@ namespace ui::win32 {
 namespace {
 
 template <class F>
-F User32Function(const char* name) {
-    static const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+F FunctionOf(const wchar_t* module, const char* name) {
+    const HMODULE loaded = GetModuleHandleW(module);
     // Casting through a generic function pointer keeps the conversion well-defined.
-    return user32 ? reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(user32, name))) : nullptr;
+    return loaded ? reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(loaded, name))) : nullptr;
+}
+
+template <class F>
+F User32Function(const char* name) {
+    return FunctionOf<F>(L"user32.dll", name);
 }
 
 using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
 using GetDpiForSystemFn = UINT(WINAPI*)();
 using AdjustWindowRectExForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+using EnableNonClientDpiScalingFn = BOOL(WINAPI*)(HWND);
+using GetSystemMetricsForDpiFn = int(WINAPI*)(int, UINT);
+using LoadIconWithScaleDownFn = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
 
 int ScreenDpi() {
     WindowDC screen(nullptr);
@@ -38,10 +47,30 @@ int SystemDpi() {
     return ScreenDpi();
 }
 
+bool AskForScaledFrame(HWND window) {
+    static const auto enable = User32Function<EnableNonClientDpiScalingFn>("EnableNonClientDpiScaling");
+    return enable && enable(window);
+}
+
 void AdjustForDpi(RECT& rect, DWORD style, DWORD exStyle, int dpi) {
     static const auto adjustForDpi = User32Function<AdjustWindowRectExForDpiFn>("AdjustWindowRectExForDpi");
     if (adjustForDpi && adjustForDpi(&rect, style, FALSE, exStyle, static_cast<UINT>(dpi))) return;
     AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+}
+
+int MetricForDpi(int index, int dpi) {
+    static const auto forDpi = User32Function<GetSystemMetricsForDpiFn>("GetSystemMetricsForDpi");
+    if (forDpi)
+        if (const int value = forDpi(index, static_cast<UINT>(dpi)); value != 0) return value;
+    return GetSystemMetrics(index);
+}
+
+HICON LoadIconAtSize(HINSTANCE instance, const wchar_t* name, int width, int height) {
+    // The version the manifest binds the program to is the one loaded by now.
+    static const auto scaleDown = FunctionOf<LoadIconWithScaleDownFn>(L"comctl32.dll", "LoadIconWithScaleDown");
+    HICON icon = nullptr;
+    if (scaleDown && SUCCEEDED(scaleDown(instance, name, width, height, &icon))) return icon;
+    return static_cast<HICON>(LoadImageW(instance, name, IMAGE_ICON, width, height, 0));
 }
 
 }  // namespace ui::win32

@@ -1,10 +1,12 @@
+// The Win32 binding's forms: a top-level window per form, what it reports (sizes, density
+// changes, activation, closing) and what the core applies to it.
 #include <algorithm>
+#include <utility>
 
 #include "Binding.h"
 #include "Dpi.h"
 #include "Text.h"
 #include "ui/core/Exception.h"
-#include "ui/core/LeakOnPurpose.h"
 
 #ifndef WM_DPICHANGED
 #define WM_DPICHANGED 0x02E0
@@ -47,11 +49,12 @@ UniqueFont MakeFont(const FontParams& font) {
 }  // namespace
 
 FormWindow::FormWindow(Platform& platform, const FormWindowParams& params, IFormEvents& events)
-    : events_(events), style_(StyleFor(params)), exStyle_(ExStyleFor(params)) {
+    : events_(events), instance_(platform.Instance()), style_(StyleFor(params)), exStyle_(ExStyleFor(params)) {
     TakeColor(params.Color);
     font_ = MakeFont(params.Font);
 
-    // The system picks the place; the size is the one that gives the wanted client area.
+    // The system picks the place; the size is the one that gives the wanted client area with
+    // the system's frame, corrected below once the window's own frame is known.
     RECT outer{0, 0, params.ClientSize.Width, params.ClientSize.Height};
     AdjustForDpi(outer, style_, exStyle_, SystemDpi());
     const std::wstring caption = Widen(params.Caption);
@@ -61,6 +64,7 @@ FormWindow::FormWindow(Platform& platform, const FormWindowParams& params, IForm
     if (!hwnd) throw Exception("Cannot create the window of " + params.ClassName + " (error " + std::to_string(GetLastError()) + ")");
     window_.reset(hwnd);
     dpi_ = WindowDpi(hwnd);
+    TakeIcons();
     if (ClientSize() != params.ClientSize) SetClientSize(params.ClientSize);
 }
 
@@ -77,8 +81,6 @@ std::unique_ptr<INativeControl> FormWindow::CreateControl(const ControlParams& p
 
 void FormWindow::Forget(ControlWindow& control) { std::erase(controls_, &control); }
 
-void FormWindow::SetCaption(std::string_view caption) { SetWindowTextW(hwnd_, Widen(caption).c_str()); }
-
 void FormWindow::TakeColor(TColor color) {
     if (const ColorParts parts = Decode(color); parts.System) {
         background_ = GetSysColorBrush(parts.SystemIndex);
@@ -90,54 +92,40 @@ void FormWindow::TakeColor(TColor color) {
     }
 }
 
-void FormWindow::SetColor(TColor color) {
-    TakeColor(color);
-    InvalidateRect(hwnd_, nullptr, TRUE);
-}
-
-void FormWindow::SetBorder(TBorderStyle style, TBorderIcons icons) {
-    const Size client = ClientSize();
-    FormWindowParams params;
-    params.BorderStyle = style;
-    params.BorderIcons = icons;
-    params.OwnsTaskbarButton = (exStyle_ & WS_EX_APPWINDOW) != 0;
-    const auto current = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
-    // Keep what the window system manages itself: visibility, minimised, maximised.
-    constexpr DWORD stateBits = WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE | WS_DISABLED;
-    style_ = StyleFor(params);
-    exStyle_ = ExStyleFor(params);
-    SetWindowLongPtrW(hwnd_, GWL_STYLE, static_cast<LONG_PTR>(style_ | (current & stateBits)));
-    SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, static_cast<LONG_PTR>(exStyle_));
-    SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-    SetClientSize(client);
-}
-
 Size FormWindow::ClientSize() const {
     RECT r{};
     GetClientRect(hwnd_, &r);
     return {r.right - r.left, r.bottom - r.top};
 }
 
-Size FormWindow::FrameSize(int dpi) const {
+// A frame the system does not scale stays at the system's density on every monitor: a
+// monitor's metrics would give it the size it does not have.
+Size FormWindow::FrameSize() const {
     RECT outer{0, 0, 0, 0};
-    AdjustForDpi(outer, style_, exStyle_, dpi);
+    AdjustForDpi(outer, style_, exStyle_, scaledFrame_ ? dpi_ : SystemDpi());
     return {outer.right - outer.left, outer.bottom - outer.top};
 }
 
-Size FormWindow::RestoredClientSize(int frameDpi) const {
+Size FormWindow::RestoredClientSize() const {
     WINDOWPLACEMENT placement{};
     placement.length = sizeof(placement);
     if (!GetWindowPlacement(hwnd_, &placement)) return ClientSize();
     const RECT& r = placement.rcNormalPosition;
-    const Size frame = FrameSize(frameDpi);
+    const Size frame = FrameSize();
     return {r.right - r.left - frame.Width, r.bottom - r.top - frame.Height};
 }
 
 void FormWindow::SetClientSize(Size client) {
-    const Size frame = FrameSize(WindowDpi(hwnd_));
+    const Size frame = FrameSize();
     const int width = client.Width + frame.Width, height = client.Height + frame.Height;
     if (!IsIconic(hwnd_) && !IsZoomed(hwnd_)) {
-        SetWindowPos(hwnd_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // During a density change the window takes the proposed place with its size, in one
+        // step: moved first at its old size, it could straddle the monitors.
+        constexpr UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+        if (const std::optional<POINT> place = std::exchange(proposedPlace_, std::nullopt))
+            SetWindowPos(hwnd_, nullptr, place->x, place->y, width, height, flags);
+        else
+            SetWindowPos(hwnd_, nullptr, 0, 0, width, height, flags | SWP_NOMOVE);
         return;
     }
     // Minimised or maximised: the size waits in the normal placement until the window is restored.
@@ -212,6 +200,7 @@ LRESULT CALLBACK FormWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
         auto* self = static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         self->hwnd_ = hwnd;
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        self->scaledFrame_ = AskForScaledFrame(hwnd);
     }
     auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -227,8 +216,6 @@ LRESULT CALLBACK FormWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
 LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SIZE:
-        if constexpr (kLeakOnPurpose == LeakOnPurpose::HeapBlockPerResize) LeakHeapBlock();
-        if constexpr (kLeakOnPurpose == LeakOnPurpose::GdiObjectPerResize) static_cast<void>(CreateSolidBrush(RGB(1, 2, 3)));
         // A minimised window keeps the layout of its restored size.
         if (wParam != SIZE_MINIMIZED) events_.NativeResized({LOWORD(lParam), HIWORD(lParam)});
         return 0;
@@ -270,18 +257,43 @@ void FormWindow::OnDpiChanged(int newDpi, const RECT& suggested) {
                    : IsZoomed(hwnd_) ? TWindowState::wsMaximized
                                      : TWindowState::wsNormal;
     // The normal placement was laid out with the old density's frame.
-    change.RestoredClient = RestoredClientSize(dpi_);
+    change.RestoredClient = RestoredClientSize();
     dpi_ = newDpi;
-    change.MaximizedClient = ClientSize();
+    change.CurrentClient = ClientSize();
     if (change.State == TWindowState::wsNormal) {
-        // The system's proposal: the window goes to its place; its size is the core's call.
-        const Size frame = FrameSize(WindowDpi(hwnd_));
+        // The system's proposal, place and size: the core lays out for its client area and
+        // sizes the window, which then takes the place too (SetClientSize).
+        const Size frame = FrameSize();
         change.Proposed = Size{suggested.right - suggested.left - frame.Width, suggested.bottom - suggested.top - frame.Height};
-        SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        proposedPlace_ = POINT{suggested.left, suggested.top};
     }
+    struct Done {
+        std::optional<POINT>& place;
+        ~Done() { place.reset(); }
+    } done{proposedPlace_};
     events_.NativeDensityChanged(change);
-    if constexpr (kLeakOnPurpose == LeakOnPurpose::WindowPerDensityChange)
-        static_cast<void>(CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 1, 1, hwnd_, nullptr, nullptr, nullptr));
+    // A core that kept its layout sized nothing: the window still follows the proposal.
+    if (proposedPlace_)
+        SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                     suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    TakeIcons();
+}
+
+// The caption's and the task switcher's icons at the sizes for the window's density, once the
+// frame scales; a frame at the system's density shows the class's icons, made at its sizes.
+void FormWindow::TakeIcons() {
+    if (!scaledFrame_) return;
+    auto load = [this](int width, int height) {
+        return UniqueIcon(LoadIconAtSize(instance_, L"MAINICON", MetricForDpi(width, dpi_), MetricForDpi(height, dpi_)));
+    };
+    UniqueIcon small = load(SM_CXSMICON, SM_CYSMICON);
+    UniqueIcon big = load(SM_CXICON, SM_CYICON);
+    if (!small || !big) return;  // the class's icons stay
+    SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.get()));
+    SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.get()));
+    // The icons shown until now are released only once the window no longer shows them.
+    smallIcon_ = std::move(small);
+    bigIcon_ = std::move(big);
 }
 
 // What the controls tell their parent: focus and clicks (no subclassing needed).

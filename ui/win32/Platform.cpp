@@ -1,3 +1,5 @@
+// The Win32 binding's platform: window classes, resources, the launcher's show command, the
+// message loop (with Tab for the forms) and error boxes.
 #include "Binding.h"
 
 #include <commctrl.h>

@@ -1,3 +1,4 @@
+// Text between the core's UTF-8 and Windows' UTF-16.
 #include "Text.h"
 
 #include "ui/core/Utf.h"
@@ -22,14 +23,6 @@ std::string ToWindowsLineBreaks(std::string_view text) {
         if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
         out += text[i];
     }
-    return out;
-}
-
-std::string FromWindowsLineBreaks(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
     return out;
 }
 

@@ -11,10 +11,15 @@
 
 #include <malloc.h>
 
+#include <array>
 #include <atomic>
 #include <cstdio>
-#include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "Imports.h"
 
 namespace probe {
 
@@ -32,22 +37,38 @@ struct Counted {
     FARPROC Wrapper;
 };
 
+// A row of the table below: a function of type F, named, and what it does.
 template <class F>
-F Original(FARPROC p) {
-    // Through the one function pointer type every other converts to without complaint.
-    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(p));
-}
+struct Row {
+    const char* Name;
+    Effect What;
+};
+#define COUNTED(function, effect) Row<decltype(&function)>{#function, Effect::effect}
+const auto kRows = std::tuple{
+    COUNTED(CreateFontW, MakesGdiObject),      COUNTED(CreateFontIndirectW, MakesGdiObject),
+    COUNTED(CreateSolidBrush, MakesGdiObject), COUNTED(CreateBrushIndirect, MakesGdiObject),
+    COUNTED(CreatePen, MakesGdiObject),        COUNTED(CreateCompatibleBitmap, MakesGdiObject),
+    COUNTED(CreateBitmap, MakesGdiObject),     COUNTED(CreateDIBSection, MakesGdiObject),
+    COUNTED(CreateRectRgn, MakesGdiObject),    COUNTED(DeleteObject, FreesGdiObject),
+    COUNTED(CreateCompatibleDC, MakesDc),      COUNTED(DeleteDC, FreesDc),
+    COUNTED(GetDC, MakesDc),                   COUNTED(GetWindowDC, MakesDc),
+    COUNTED(GetDCEx, MakesDc),                 COUNTED(ReleaseDC, FreesDc),
+};
+#undef COUNTED
+template <class F>
+F FunctionType(Row<F>);  // for decltype only
+constexpr std::size_t kCounted = std::tuple_size_v<std::remove_const_t<decltype(kRows)>>;
+
+std::array<Counted, kCounted>& Table();
 
 template <std::size_t Slot, class F>
 struct Wrap;
-
-Counted* Table();
 
 template <std::size_t Slot, class R, class... A>
 struct Wrap<Slot, R (*)(A...)> {
     static R Call(A... args) {
         const Counted& entry = Table()[Slot];
-        const R result = Original<R (*)(A...)>(entry.Original)(args...);
+        const R result = AsFunction<R (*)(A...)>(entry.Original)(args...);
         if (result) {
             switch (entry.What) {
             case Effect::MakesGdiObject: ++gdiObjects; break;
@@ -60,80 +81,54 @@ struct Wrap<Slot, R (*)(A...)> {
     }
 };
 
-template <std::size_t Slot, class F>
-FARPROC WrapperOf(F) {
-    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&Wrap<Slot, F>::Call));
+// Each row's wrapper is made from the row's own place in the table, so that a row put in
+// anywhere still calls its own original.
+template <std::size_t... Slot>
+std::array<Counted, kCounted> MakeTable(std::index_sequence<Slot...>) {
+    return {Counted{std::get<Slot>(kRows).Name, std::get<Slot>(kRows).What, nullptr,
+                    AsProc(&Wrap<Slot, decltype(FunctionType(std::get<Slot>(kRows)))>::Call)}...};
 }
 
-Counted* Table() {
-    static Counted table[] = {
-        {"CreateFontW", Effect::MakesGdiObject, nullptr, WrapperOf<0>(&CreateFontW)},
-        {"CreateFontIndirectW", Effect::MakesGdiObject, nullptr, WrapperOf<1>(&CreateFontIndirectW)},
-        {"CreateSolidBrush", Effect::MakesGdiObject, nullptr, WrapperOf<2>(&CreateSolidBrush)},
-        {"CreateBrushIndirect", Effect::MakesGdiObject, nullptr, WrapperOf<3>(&CreateBrushIndirect)},
-        {"CreatePen", Effect::MakesGdiObject, nullptr, WrapperOf<4>(&CreatePen)},
-        {"CreateCompatibleBitmap", Effect::MakesGdiObject, nullptr, WrapperOf<5>(&CreateCompatibleBitmap)},
-        {"CreateBitmap", Effect::MakesGdiObject, nullptr, WrapperOf<6>(&CreateBitmap)},
-        {"CreateDIBSection", Effect::MakesGdiObject, nullptr, WrapperOf<7>(&CreateDIBSection)},
-        {"CreateRectRgn", Effect::MakesGdiObject, nullptr, WrapperOf<8>(&CreateRectRgn)},
-        {"DeleteObject", Effect::FreesGdiObject, nullptr, WrapperOf<9>(&DeleteObject)},
-        {"CreateCompatibleDC", Effect::MakesDc, nullptr, WrapperOf<10>(&CreateCompatibleDC)},
-        {"DeleteDC", Effect::FreesDc, nullptr, WrapperOf<11>(&DeleteDC)},
-        {"GetDC", Effect::MakesDc, nullptr, WrapperOf<12>(&GetDC)},
-        {"GetWindowDC", Effect::MakesDc, nullptr, WrapperOf<13>(&GetWindowDC)},
-        {"GetDCEx", Effect::MakesDc, nullptr, WrapperOf<14>(&GetDCEx)},
-        {"ReleaseDC", Effect::FreesDc, nullptr, WrapperOf<15>(&ReleaseDC)},
-    };
+std::array<Counted, kCounted>& Table() {
+    static std::array<Counted, kCounted> table = MakeTable(std::make_index_sequence<kCounted>());
     return table;
 }
-constexpr std::size_t kCounted = 16;
 
 Counted* Find(std::string_view name) {
-    for (std::size_t i = 0; i < kCounted; ++i)
-        if (name == Table()[i].Name) return &Table()[i];
+    for (Counted& counted : Table())
+        if (name == counted.Name) return &counted;
     return nullptr;
 }
 
 // A GDI function that makes something the program must give back.
 bool MakesSomething(std::string_view dll, std::string_view name) {
-    return CompareStringOrdinal(std::wstring(dll.begin(), dll.end()).c_str(), -1, L"gdi32.dll", -1, TRUE) == CSTR_EQUAL &&
-           (name.starts_with("Create") || name.starts_with("ExtCreate"));
+    return SameDll(dll, L"gdi32.dll") && (name.starts_with("Create") || name.starts_with("ExtCreate"));
 }
 
-template <class T>
-T* At(BYTE* base, DWORD rva) {
-    return reinterpret_cast<T*>(base + rva);
+void Name(char (&out)[64], std::string_view what) {
+    std::snprintf(out, sizeof out, "%.*s", static_cast<int>(what.size()), what.data());
 }
 
 }  // namespace
 
-bool StartCounting(char (&unknown)[64]) {
-    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto* nt = At<IMAGE_NT_HEADERS>(base, static_cast<DWORD>(dos->e_lfanew));
-    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    for (auto* dll = At<IMAGE_IMPORT_DESCRIPTOR>(base, imports.VirtualAddress); dll->Name; ++dll) {
-        const char* dllName = At<char>(base, dll->Name);
-        auto* names = At<IMAGE_THUNK_DATA>(base, dll->OriginalFirstThunk);
-        auto* slots = At<IMAGE_THUNK_DATA>(base, dll->FirstThunk);
-        for (; names->u1.AddressOfData; ++names, ++slots) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-            const std::string_view name = At<IMAGE_IMPORT_BY_NAME>(base, static_cast<DWORD>(names->u1.AddressOfData))->Name;
-            Counted* counted = Find(name);
-            if (!counted) {
-                if (!MakesSomething(dllName, name)) continue;
-                std::snprintf(unknown, sizeof unknown, "%.*s", static_cast<int>(name.size()), name.data());
-                return false;
-            }
-            if (reinterpret_cast<FARPROC>(slots->u1.Function) == counted->Wrapper) continue;  // counting already
-            counted->Original = reinterpret_cast<FARPROC>(slots->u1.Function);
-            DWORD protection = 0;
-            if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &protection)) return false;
-            slots->u1.Function = reinterpret_cast<ULONG_PTR>(counted->Wrapper);
-            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, protection, &protection);
+CountingStart StartCounting(char (&named)[64]) {
+    CountingStart outcome = CountingStart::Counting;
+    ForEachImport([&](const ImportSlot& import) {
+        Counted* counted = Find(import.Function);
+        if (!counted) {
+            if (!MakesSomething(import.Dll, import.Function)) return true;
+            Name(named, import.Function);
+            outcome = CountingStart::UncountedMaker;
+            return false;
         }
-    }
-    return true;
+        if (*import.Slot == counted->Wrapper) return true;  // counting already
+        counted->Original = *import.Slot;
+        if (Redirect(import.Slot, counted->Wrapper)) return true;
+        Name(named, "VirtualProtect");
+        outcome = CountingStart::CannotRewire;
+        return false;
+    });
+    return outcome;
 }
 
 HeldByProgram HeldNow() {

@@ -14,10 +14,12 @@ struct HeldByProgram {
     std::int64_t DeviceContexts = 0;  // got or made, minus released or deleted, likewise
 };
 
+enum class CountingStart { Counting, UncountedMaker, CannotRewire };
 // From here on, counts the program's own calls that make or free GDI objects and device
-// contexts: its imports of them are pointed at counting wrappers. Returns false, with the
-// function's name in `unknown`, when the program imports a maker the probe cannot count.
-bool StartCounting(char (&unknown)[64]);
+// contexts: its imports of them are pointed at counting wrappers. Fails, with the function's
+// name in `named`, when the program imports a maker the probe cannot count, or when the
+// import table cannot be written (VirtualProtect).
+CountingStart StartCounting(char (&named)[64]);
 // What the program holds now. Walks the heap under its lock, so blocks made or freed on the
 // program's thread meanwhile wait until the count is done.
 HeldByProgram HeldNow();

@@ -4,17 +4,31 @@
 #include <windows.h>
 
 #include "Holdings.h"
+#include "Monitor.h"
 #include "ProbeRequest.h"
 
 namespace {
 
 constexpr UINT kPatienceMs = 10000;
 
-bool Ask(HWND window, UINT message, LRESULT& answer) {
+bool Ask(HWND window, UINT message, LRESULT& answer, WPARAM parameter = 0) {
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(window, message, 0, 0, SMTO_NORMAL, kPatienceMs, &result)) return false;
+    if (!SendMessageTimeoutW(window, message, parameter, 0, SMTO_NORMAL, kPatienceMs, &result)) return false;
     answer = static_cast<LRESULT>(result);
     return true;
+}
+
+// An icon's width and height; none for no icon.
+void SizeOf(HICON icon, std::int32_t (&size)[2]) {
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info)) return;
+    BITMAP bitmap{};
+    if (GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap)) {
+        size[0] = bitmap.bmWidth;
+        size[1] = info.hbmColor ? bitmap.bmHeight : bitmap.bmHeight / 2;  // a mask holds both halves
+    }
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
 }
 
 }  // namespace
@@ -34,14 +48,35 @@ extern "C" __declspec(dllexport) DWORD WINAPI RunProbe(void* parameter) {
         request.IsErrorIcon = answer != 0 && reinterpret_cast<HICON>(answer) == LoadIconW(nullptr, MAKEINTRESOURCEW(32513));
         break;
     case driver::ProbeQuestion::StartCounting:
-        if (!probe::StartCounting(request.Uncounted)) return 3;
+        switch (probe::StartCounting(request.Named)) {
+        case probe::CountingStart::Counting: break;
+        case probe::CountingStart::UncountedMaker: return 3;
+        case probe::CountingStart::CannotRewire: return 4;
+        }
         break;
+    case driver::ProbeQuestion::SimulateMonitor:
+        if (!probe::SimulateMonitor(request.MonitorPpi, request.FrameScales != 0)) return 4;
+        break;
+    case driver::ProbeQuestion::ScaledFrameRequests: {
+        const probe::ScaledFrameRequests asked = probe::ScaledFrameRequested();
+        request.ScaledFrameRequests = asked.Count;
+        request.ScaledFrameWindow = reinterpret_cast<std::uintptr_t>(asked.LastWindow);
+        request.ScaledFrameAnswer = asked.LastAnswer;
+        break;
+    }
     case driver::ProbeQuestion::Holdings: {
         const probe::HeldByProgram held = probe::HeldNow();
         request.HeapBlocks = held.HeapBlocks;
         request.HeapBytes = held.HeapBytes;
         request.GdiObjects = held.GdiObjects;
         request.DeviceContexts = held.DeviceContexts;
+        break;
+    }
+    case driver::ProbeQuestion::WindowIcons: {
+        LRESULT small = 0, big = 0;
+        if (!Ask(window, WM_GETICON, small, ICON_SMALL) || !Ask(window, WM_GETICON, big, ICON_BIG)) return 1;
+        SizeOf(reinterpret_cast<HICON>(small), request.SmallIcon);
+        SizeOf(reinterpret_cast<HICON>(big), request.BigIcon);
         break;
     }
     default:

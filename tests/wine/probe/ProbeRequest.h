@@ -14,18 +14,27 @@ enum class ProbeQuestion : std::uint32_t {
     ErrorIcon = 2,  // whether an icon static shows the system's error icon
     StartCounting = 3,  // count the GDI objects and device contexts the program makes from now on
     Holdings = 4,       // what the program holds: heap blocks, and what was counted
+    SimulateMonitor = 5,      // the program's windows are on a monitor of MonitorPpi from now on
+    ScaledFrameRequests = 6,  // the program's requests for a frame at its monitor's density
+    WindowIcons = 7,          // the sizes of the icons a window was given (WM_GETICON)
 };
 
 struct ProbeRequest {
     ProbeQuestion Question{};
     std::uint64_t Window = 0;  // HWND
+    std::int32_t MonitorPpi = 0;
+    std::int32_t FrameScales = 0;  // whether the simulated system agrees to scale frames
     // Answers
     std::int32_t Answered = 0;
     std::int32_t HasFont = 0;
     LOGFONTW Font{};
     std::int32_t IsErrorIcon = 0;
-    char Uncounted[64] = {};  // a maker of GDI objects the program imports and the probe cannot count
+    char Named[64] = {};  // what kept the probe from counting: a maker it cannot count, or VirtualProtect
     std::int64_t HeapBlocks = 0, HeapBytes = 0, GdiObjects = 0, DeviceContexts = 0;
+    std::int64_t ScaledFrameRequests = 0;
+    std::uint64_t ScaledFrameWindow = 0;  // HWND of the latest request
+    std::int32_t ScaledFrameAnswer = 0;
+    std::int32_t SmallIcon[2] = {}, BigIcon[2] = {};  // width and height; 0 where none was given
 };
 
 }  // namespace driver

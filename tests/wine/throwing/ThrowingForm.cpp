@@ -1,14 +1,30 @@
-// A form of the tests' own whose buttons fail: each click handler throws its button's
-// caption as the message, so the tests see how an error in the middle of handling a
-// message reaches the user, and that the program goes on afterwards.
+// A program of the tests' own, run by the same entry as AnchorForm.exe, whose form's buttons
+// fail: each click handler throws its button's caption as the message, so the tests see how an
+// error in the middle of handling a message reaches the user, and that the program goes on
+// afterwards.
 #include <windows.h>
 
+#include <string_view>
+#include <utility>
+
+#include "app/Program.h"
+#include "ui/core/Application.h"
 #include "ui/core/Controls.h"
-#include "ui/core/Forms.h"
 
 using namespace ui;
 
 namespace {
+
+// Each button's caption in ThrowingForm.form, by the button's name.
+constexpr std::pair<std::string_view, const char*> kCaptions[] = {
+    {"Sentence", "The handler refused the click"},
+    {"FullStop", "Already a full stop."},
+    {"Empty", ""},
+    {"Comma", "Ends in a comma,"},
+    {"Hyphen", "Ends in a hyphen-"},
+    {"Slash", "Ends in a slash/"},
+    {"Japanese", "クリックを拒否しました"},
+};
 
 class TThrowingForm : public TForm {
 public:
@@ -20,7 +36,11 @@ public:
     TButton* Slash = nullptr;
     TButton* Japanese = nullptr;
 
-    void ButtonClick(TComponent* Sender) { throw Exception(static_cast<TButton*>(Sender)->Caption()); }
+    void ButtonClick(TComponent* Sender) {
+        for (const auto& [name, caption] : kCaptions)
+            if (Sender->Name() == name) throw Exception(caption);
+        throw Exception("no caption for " + Sender->Name());
+    }
 
     explicit TThrowingForm(TComponent* Owner) : TForm(Owner) {}
     static const TClassInfo& StaticClassInfo() {
@@ -42,18 +62,9 @@ public:
 };
 
 TThrowingForm* ThrowingForm = nullptr;
-[[maybe_unused]] const bool Registered = (ClassRegistry::Register(TThrowingForm::StaticClassInfo()), true);
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    const ApplicationScope application(MakePlatform());
-    try {
-        Application->Initialize();
-        Application->CreateForm(ThrowingForm);
-        Application->Run();
-    } catch (...) {
-        Application->HandleException(std::current_exception());
-    }
-    return 0;
+    return RunProgram(MakePlatform(), [] { Application->CreateForm<ThrowingForm>(); });
 }

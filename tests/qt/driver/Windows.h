@@ -1,0 +1,55 @@
+#pragma once
+// X windows read and changed from outside, as a window manager, a pager or a user reaches
+// them, and real input through the XTEST extension.
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Base.h"
+
+namespace xdriver {
+
+::Atom Intern(::Display* x, const char* name);
+std::optional<std::string> Utf8Property(::Display* x, ::Window w, const char* name);
+std::vector<long> CardinalProperty(::Display* x, ::Window w, const char* name, ::Atom type);
+std::vector<::Atom> AtomProperty(::Display* x, ::Window w, const char* name);
+bool HasState(::Display* x, ::Window w, const char* stateAtom);
+// ICCCM WM_STATE: 1 normal, 3 iconic, 0 withdrawn or none.
+long WmState(::Display* x, ::Window w);
+
+// Top-level client windows of a process (by _NET_WM_PID), as the window manager manages them.
+std::vector<::Window> ClientWindowsOf(::Display* x, pid_t pid);
+
+struct Geometry {
+    Box Bounds;        // relative to the parent window
+    bool Viewable = false;
+};
+Geometry GeometryOf(::Display* x, ::Window w);
+ClientSize ClientSizeOf(::Display* x, ::Window w);
+std::vector<::Window> Children(::Display* x, ::Window w);  // bottom to top
+
+// Asks the window manager, as a pager or a user would.
+void RequestClientSize(::Display* x, ::Window w, ClientSize size);  // XResizeWindow
+void RequestMove(::Display* x, ::Window w, int left, int top);       // XMoveWindow, as a drag ends
+// Where the window's client area is on the screen.
+Box RootBounds(::Display* x, ::Window w);
+void RequestMaximised(::Display* x, ::Window w, bool maximised);     // _NET_WM_STATE
+void RequestIconic(::Display* x, ::Window w);                         // WM_CHANGE_STATE
+void RequestActive(::Display* x, ::Window w);                         // _NET_ACTIVE_WINDOW
+void RequestClose(::Display* x, ::Window w);                          // _NET_CLOSE_WINDOW
+// Real input through the XTEST extension, to whatever window has the keyboard focus.
+void PressKey(::Display* x, unsigned long keysym, bool shift = false);
+void Click(::Display* x, ::Window w, int localX, int localY);
+// Pixels of a window, as packed 0xRRGGBB, row by row.
+std::vector<std::uint32_t> Pixels(::Display* x, ::Window w, int& width, int& height);
+
+// An X error handler for a driver: a window that went away while being read is no error, it
+// just has nothing.
+int IgnoreErrors(::Display*, XErrorEvent*);
+
+}  // namespace xdriver

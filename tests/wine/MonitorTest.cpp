@@ -1,0 +1,178 @@
+// The window on a monitor whose density is not the system's: a laptop at 200 % beside a screen
+// at 100 %. Wine gives every monitor the system's density, so the probe makes the program see
+// another one from its first instruction on (GetDpiForWindow), and the moves between monitors
+// are the system's WM_DPICHANGED with the density the probe answers changed first. Wine draws
+// the frame at the system's density whatever the program asks for, as Windows does where it
+// does not scale a frame, so every size here comes from the frame the window really has.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Driver.h"
+
+using namespace driver;
+
+namespace {
+
+constexpr int kSystemPpi = ANCHORFORM_WINE_DPI;
+
+Extent SizeAt(int ppi, expectations::ClientSize at96) { return FromShared(expectations::At(ppi, at96)); }
+
+// The monitors the window starts on, none of them at the system's density.
+std::vector<int> StartMonitors() { return kSystemPpi == 96 ? std::vector{144, 192} : std::vector{96}; }
+// Where it moves from there: another density again.
+constexpr int kMovedPpi = 144;
+int MovedFrom(int start) { return start == kMovedPpi ? 192 : kMovedPpi; }
+
+std::string PpiName(const ::testing::TestParamInfo<int>& info) { return "Monitor" + std::to_string(info.param); }
+
+class OnAMonitor : public ::testing::Test {
+protected:
+    void Start(int ppi) { app = RunningForm::StartOnMonitor(WinePath(ANCHORFORM_EXE), ppi); }
+    void TearDown() override {
+        if (app.Form) {
+            EXPECT_EQ(app.Close(), 0u);
+        }
+    }
+
+    // The layout the anchors give the client area the window has now, at `ppi`, in a form
+    // that opened at `openedAt`.
+    void ExpectAnchoredAt(int ppi, int openedAt, const char* when) const {
+        ASSERT_TRUE(Answers(app.Form));
+        const Extent client = ClientSize(app.Form);
+        EXPECT_EQ(CurrentLayout(app), Shown(FromShared(expectations::RescaledLayout({client.Width, client.Height}, ppi, openedAt))))
+            << when << ", client " << client;
+    }
+
+    // The design size in inches on that monitor, set by the window's frame as it is: the
+    // design layout there, every margin at that density.
+    void ExpectDesignAfterResizeAt(int ppi, int openedAt) const {
+        SetClientSize(app.Form, SizeAt(ppi, expectations::DesignClient));
+        ASSERT_EQ(ClientSize(app.Form), SizeAt(ppi, expectations::DesignClient));
+        ExpectAnchoredAt(ppi, openedAt, "resized to the design size");
+    }
+
+    RunningForm app;
+};
+
+class StartOnAMonitor : public OnAMonitor, public ::testing::WithParamInterface<int> {};
+
+// The window opens with the client area and every bound of its monitor's density, and its
+// frame was asked to follow that density.
+TEST_P(StartOnAMonitor, ClientAndEveryBoundAreThoseOfTheMonitor) {
+    const int ppi = GetParam();
+    Start(ppi);
+    EXPECT_EQ(ClientSize(app.Form), SizeAt(ppi, expectations::DesignClient));
+    EXPECT_EQ(CurrentLayout(app), Shown(FromShared(expectations::DesignLayoutAt(ppi))));
+
+    const ScaledFrameRequests asked = ScaledFrameRequested(app.Program);
+    EXPECT_GE(asked.Count, 1);
+    EXPECT_EQ(asked.LastWindow, app.Form);
+    EXPECT_FALSE(asked.LastAnswer) << "Wine draws no frame at a monitor's density";
+    ExpectDesignAfterResizeAt(ppi, ppi);
+}
+
+INSTANTIATE_TEST_SUITE_P(System, StartOnAMonitor, ::testing::ValuesIn(StartMonitors()), PpiName);
+
+// The caption's and the task switcher's icons. Where the system draws the frame at the
+// monitor's density, they are MAINICON at that density's sizes, at start and after a move;
+// where it draws it at the system's (Wine's own answer), the window shows its class's icons,
+// made at the system's sizes, and is given none of its own.
+class IconsOnAMonitor : public OnAMonitor, public ::testing::WithParamInterface<bool> {
+protected:
+    void ExpectIconsFor(int ppi, const char* when) const {
+        const bool frameScales = GetParam();
+        auto metric = [&](int index) { return frameScales ? GetSystemMetricsForDpi(index, static_cast<UINT>(ppi)) : 0; };
+        const WindowIconSizes icons = WindowIconsOf(app.Program, app.Form);
+        EXPECT_EQ(icons.Small, (Extent{metric(SM_CXSMICON), metric(SM_CYSMICON)})) << when;
+        EXPECT_EQ(icons.Big, (Extent{metric(SM_CXICON), metric(SM_CYICON)})) << when;
+    }
+};
+
+TEST_P(IconsOnAMonitor, FollowTheMonitorWhereTheFrameScales) {
+    const int from = StartMonitors().front(), to = MovedFrom(from);
+    app = RunningForm::StartOnMonitor(WinePath(ANCHORFORM_EXE), from, GetParam());
+    ExpectIconsFor(from, "at start");
+    ASSERT_TRUE(MoveToMonitor(app, to, ScaledWindowRect(app.Form, to, from), GetParam()));
+    ExpectIconsFor(to, "after the move");
+}
+
+INSTANTIATE_TEST_SUITE_P(System, IconsOnAMonitor, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& frame) {
+    return std::string(frame.param ? "FrameScaled" : "FrameAtTheSystemsDensity");
+});
+
+// The window moves to a monitor of yet another density in each state it can be in.
+struct StateAtTheMove {
+    const char* Name;
+    WPARAM Command;  // the system menu command that puts it there; 0 for none
+};
+struct Move {
+    int From;
+    StateAtTheMove State;
+};
+void PrintTo(const Move& move, std::ostream* out) { *out << move.State.Name << " from " << move.From; }
+
+std::vector<Move> Moves() {
+    const StateAtTheMove states[] = {{"Normal", 0}, {"Maximised", SC_MAXIMIZE}, {"Minimised", SC_MINIMIZE}};
+    std::vector<Move> moves;
+    for (const int from : StartMonitors())
+        for (const StateAtTheMove& state : states) moves.push_back({from, state});
+    return moves;
+}
+
+class MoveToAMonitor : public OnAMonitor, public ::testing::WithParamInterface<Move> {
+protected:
+    bool InState(WPARAM command) const { return command == SC_MAXIMIZE ? IsZoomed(app.Form) : IsIconic(app.Form); }
+
+    // What the system proposes: the window rectangle scaled, frame and all; for a maximised
+    // window its own rectangle; for a minimised one its normal placement scaled.
+    RECT Proposal(const Move& move, int to) const {
+        const Bounds outer = WindowBounds(app.Form);
+        if (move.State.Command == SC_MAXIMIZE) return {outer.Left, outer.Top, outer.Left + outer.Width, outer.Top + outer.Height};
+        if (move.State.Command != SC_MINIMIZE) return ScaledWindowRect(app.Form, to, move.From);
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        GetWindowPlacement(app.Form, &placement);
+        const RECT& normal = placement.rcNormalPosition;
+        return {normal.left, normal.top, normal.left + MulDiv(normal.right - normal.left, to, move.From),
+                normal.top + MulDiv(normal.bottom - normal.top, to, move.From)};
+    }
+};
+
+// The window takes the proposal in a normal state; in every state the margins are the new
+// density's at once, after restoring, and after a resize there.
+TEST_P(MoveToAMonitor, MarginsFollowTheNewDensity) {
+    const Move move = GetParam();
+    const int to = MovedFrom(move.From);
+    Start(move.From);
+    SetClientSize(app.Form, SizeAt(move.From, expectations::BeforeMinimise));
+    if (move.State.Command) {
+        SystemCommand(app.Form, move.State.Command);
+        ASSERT_TRUE(InState(move.State.Command));
+    }
+    const RECT proposal = Proposal(move, to);
+    ASSERT_TRUE(MoveToMonitor(app, to, proposal));
+
+    if (!move.State.Command) {
+        EXPECT_EQ(WindowBounds(app.Form),
+                  (Bounds{proposal.left, proposal.top, proposal.right - proposal.left, proposal.bottom - proposal.top}));
+    }
+    if (move.State.Command != SC_MINIMIZE) ExpectAnchoredAt(to, move.From, "after the move");
+    if (move.State.Command) {
+        SystemCommand(app.Form, SC_RESTORE);
+        ASSERT_FALSE(InState(move.State.Command));
+        // Restored, the window has kept its size in inches.
+        EXPECT_EQ(ClientSize(app.Form), FromShared(expectations::Scale(expectations::At(move.From, expectations::BeforeMinimise), to, move.From)));
+        ExpectAnchoredAt(to, move.From, "restored");
+    }
+    ExpectDesignAfterResizeAt(to, move.From);
+}
+
+INSTANTIATE_TEST_SUITE_P(System, MoveToAMonitor, ::testing::ValuesIn(Moves()),
+                         [](const ::testing::TestParamInfo<Move>& move) {
+                             return std::string(move.param.State.Name) + "From" + std::to_string(move.param.From);
+                         });
+
+}  // namespace

@@ -1,0 +1,160 @@
+// The probe loaded into the program under test, asked questions on a thread of the program.
+#include "Probe.h"
+
+#include <psapi.h>
+#include <tlhelp32.h>
+
+#include <functional>
+#include <ostream>
+
+#include "Remote.h"
+#include "probe/ProbeRequest.h"
+
+namespace driver {
+
+namespace {
+
+// RunProbe as loaded into the process: loads the probe there (again, if it is there
+// already) and finds it at the same offset from the module's base as here.
+LPTHREAD_START_ROUTINE RemoteProbe(HANDLE process, DWORD processId) {
+    const std::wstring path = WinePath(DRIVER_PROBE_DLL);
+    const HMODULE local = LoadLibraryW(path.c_str());
+    if (!local) throw LastError("LoadLibraryW " + Narrow(path));
+    const auto offset = reinterpret_cast<std::uintptr_t>(GetProcAddress(local, "RunProbe")) - reinterpret_cast<std::uintptr_t>(local);
+
+    // Kernel32 is at the same address in every process of a session.
+    const RemoteMemory name(process, (path.size() + 1) * sizeof(wchar_t));
+    name.Write(path.c_str(), (path.size() + 1) * sizeof(wchar_t));
+    const auto loadLibrary = AsThreadStart(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "LoadLibraryW"));
+    if (RunRemoteThread(process, loadLibrary, name.Address()) == 0)
+        throw std::runtime_error("the program under test could not load the probe");
+
+    UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId));
+    if (!snapshot) throw LastError("CreateToolhelp32Snapshot");
+    MODULEENTRY32W module{};
+    module.dwSize = sizeof module;
+    wchar_t localName[MAX_PATH] = {};
+    GetModuleFileNameW(local, localName, MAX_PATH);
+    const std::wstring wanted = localName;
+    const std::wstring baseName = wanted.substr(wanted.find_last_of(L"\\/") + 1);
+    for (BOOL more = Module32FirstW(snapshot.Get(), &module); more; more = Module32NextW(snapshot.Get(), &module)) {
+        if (CompareStringOrdinal(module.szModule, -1, baseName.c_str(), -1, TRUE) == CSTR_EQUAL)
+            return reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<std::uintptr_t>(module.modBaseAddr) + offset);
+    }
+    throw std::runtime_error("the probe is not among the modules of the program under test");
+}
+
+// What a question takes besides the window.
+using Asking = std::function<void(ProbeRequest&)>;
+
+ProbeRequest ProbeUnbounded(HANDLE process, DWORD processId, ProbeQuestion question, HWND window, const Asking& asking) {
+    ProbeRequest request;
+    request.Question = question;
+    request.Window = reinterpret_cast<std::uintptr_t>(window);
+    if (asking) asking(request);
+    const RemoteMemory block(process, sizeof request);
+    block.Write(&request, sizeof request);
+    const DWORD code = RunRemoteThread(process, RemoteProbe(process, processId), block.Address());
+    block.Read(&request, sizeof request);
+    if (code == 3) throw std::runtime_error(std::string("the program makes GDI objects with ") + request.Named + ", which the probe does not count");
+    if (code == 4) throw std::runtime_error(std::string("the probe cannot rewire the program's imports: ") + (*request.Named ? request.Named : "VirtualProtect") + " failed");
+    if (code != 0 || !request.Answered)
+        throw std::runtime_error("the probe got no answer from the window (code " + std::to_string(code) + ")");
+    return request;
+}
+
+ProbeRequest Probe(const Process& owner, ProbeQuestion question, HWND window = nullptr, Asking asking = {}) {
+    try {
+        // The probe's own patience with a window, the loading and the counting besides.
+        return Bounded("the probe", [process = owner.Handle(), id = owner.Id(), question, window, asking] {
+            return ProbeUnbounded(process, id, question, window, asking);
+        }, 3 * kPatience);
+    } catch (const std::exception& e) {
+        // A program that has died under the probe fails every reach into it: say so.
+        throw std::runtime_error(e.what() + HowItEnded(owner));
+    }
+}
+
+std::int64_t WindowsOf(const Process& process) {
+    std::int64_t windows = 0;
+    for (HWND top : process.TopLevelWindows()) {
+        ++windows;
+        EnumChildWindows(
+            top,
+            [](HWND, LPARAM count) -> BOOL {
+                ++*reinterpret_cast<std::int64_t*>(count);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&windows));
+    }
+    return windows;
+}
+
+}  // namespace
+
+std::optional<LOGFONTW> FontOf(const Process& owner, HWND window) {
+    const ProbeRequest answer = Probe(owner, ProbeQuestion::Font, window);
+    if (!answer.HasFont) return std::nullopt;
+    return answer.Font;
+}
+
+bool ShowsErrorIcon(const Process& owner, HWND iconStatic) {
+    return Probe(owner, ProbeQuestion::ErrorIcon, iconStatic).IsErrorIcon != 0;
+}
+
+void StartCounting(const Process& program) { Probe(program, ProbeQuestion::StartCounting); }
+
+void SimulateMonitor(const Process& program, int ppi, bool frameScales) {
+    Probe(program, ProbeQuestion::SimulateMonitor, nullptr, [ppi, frameScales](ProbeRequest& request) {
+        request.MonitorPpi = ppi;
+        request.FrameScales = frameScales;
+    });
+}
+
+WindowIconSizes WindowIconsOf(const Process& owner, HWND window) {
+    const ProbeRequest answer = Probe(owner, ProbeQuestion::WindowIcons, window);
+    return {{answer.SmallIcon[0], answer.SmallIcon[1]}, {answer.BigIcon[0], answer.BigIcon[1]}};
+}
+
+ScaledFrameRequests ScaledFrameRequested(const Process& program) {
+    const ProbeRequest answer = Probe(program, ProbeQuestion::ScaledFrameRequests);
+    return {answer.ScaledFrameRequests, reinterpret_cast<HWND>(static_cast<std::uintptr_t>(answer.ScaledFrameWindow)),
+            answer.ScaledFrameAnswer != 0};
+}
+
+Holdings HoldingsOf(const Process& program) {
+    const ProbeRequest answer = Probe(program, ProbeQuestion::Holdings);
+    Holdings h;
+    h.HeapBlocks = answer.HeapBlocks;
+    h.HeapBytes = answer.HeapBytes;
+    h.GdiObjects = answer.GdiObjects;
+    h.DeviceContexts = answer.DeviceContexts;
+    h.Windows = WindowsOf(program);
+    PROCESS_MEMORY_COUNTERS_EX memory{};
+    memory.cb = sizeof memory;
+    if (!GetProcessMemoryInfo(program.Handle(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory))
+        throw LastError("GetProcessMemoryInfo");
+    h.PrivateBytes = memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage;
+    return h;
+}
+
+std::vector<std::string> Grown(const Holdings& before, const Holdings& after, std::int64_t heapSlack) {
+    std::vector<std::string> grown;
+    auto check = [&](const char* what, std::int64_t from, std::int64_t to) {
+        if (to > from) grown.push_back(std::string(what) + ": " + std::to_string(from) + " -> " + std::to_string(to));
+    };
+    check("heap blocks", before.HeapBlocks, after.HeapBlocks);
+    if (after.HeapBlocks <= before.HeapBlocks) check("heap bytes", before.HeapBytes + heapSlack, after.HeapBytes);
+    check("GDI objects", before.GdiObjects, after.GdiObjects);
+    check("device contexts", before.DeviceContexts, after.DeviceContexts);
+    check("windows", before.Windows, after.Windows);
+    return grown;
+}
+
+std::ostream& operator<<(std::ostream& out, const Holdings& h) {
+    return out << "heap " << h.HeapBlocks << " blocks (" << h.HeapBytes << " bytes), GDI objects " << h.GdiObjects
+               << ", device contexts " << h.DeviceContexts << ", windows " << h.Windows << "; process private "
+               << h.PrivateBytes / 1024 << " KiB";
+}
+
+}  // namespace driver

@@ -1,0 +1,43 @@
+// Memory and threads of ours in another process.
+#include "Remote.h"
+
+#include "Process.h"
+
+namespace driver {
+
+RemoteMemory::RemoteMemory(HANDLE process, std::size_t size)
+    : process_(process), address_(VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)) {
+    if (!address_) throw LastError("VirtualAllocEx");
+}
+
+RemoteMemory::~RemoteMemory() {
+    if (address_) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+}
+
+void RemoteMemory::Write(const void* data, std::size_t size) const {
+    SIZE_T done = 0;
+    if (!WriteProcessMemory(process_, address_, data, size, &done) || done != size) throw LastError("WriteProcessMemory");
+}
+
+void RemoteMemory::Read(void* data, std::size_t size) const {
+    SIZE_T done = 0;
+    if (!ReadProcessMemory(process_, address_, data, size, &done) || done != size) throw LastError("ReadProcessMemory");
+}
+
+DWORD RunRemoteThread(HANDLE process, LPTHREAD_START_ROUTINE start, void* parameter) {
+    UniqueHandle thread(CreateRemoteThread(process, nullptr, 0, start, parameter, 0, nullptr));
+    if (!thread) throw LastError("CreateRemoteThread");
+    if (WaitForSingleObject(thread.Get(), Millis(kPatience)) != WAIT_OBJECT_0)
+        throw std::runtime_error("a thread in the program under test did not finish");
+    DWORD code = 0;
+    GetExitCodeThread(thread.Get(), &code);
+    return code;
+}
+
+LPTHREAD_START_ROUTINE AsThreadStart(FARPROC procedure) {
+    // Through the one function pointer type every other converts to without complaint.
+    return reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void (*)()>(procedure));
+}
+
+
+}  // namespace driver
