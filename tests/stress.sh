@@ -11,7 +11,7 @@
 # cores. Each suite runs its tests two at a time, as ./test does (STRESS_JOBS). STRESS_EXCLUDE, a CTest label regular expression, leaves tests out (STRESS_EXCLUDE=storm
 # for the suites without their long storms). Each failed run's output stays in build/stress/.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit
 runs=${1:-5}
 shift || true
 suites=("$@")

@@ -28,12 +28,12 @@ if "$objdump" -h "$exe" | grep -q '\.debug'; then fail "AnchorForm.exe has debug
 
 # Every DLL it imports comes with Windows.
 system_dlls='^(kernel32|user32|gdi32|comctl32|advapi32|shell32|ole32|oleaut32|uxtheme|dwmapi|shcore|msvcrt|version|imm32|comdlg32|ws2_32|api-ms-win-.*)\.dll$'
-imports=$("$objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z')
+imports=$("$objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr '[:upper:]' '[:lower:]')
 [[ -n $imports ]] || fail "no imports read from AnchorForm.exe"
 for dll in $imports; do
   [[ $dll =~ $system_dlls ]] || fail "AnchorForm.exe needs $dll, which Windows does not bring"
 done
-echo "imports: $(echo $imports)"
+echo "imports: ${imports//$'\n'/ }"
 
 # Text files a Windows editor shows as lines.
 for text in LICENSE README.txt; do

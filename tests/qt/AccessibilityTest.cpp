@@ -36,7 +36,7 @@ protected:
     const int ppi = GetParam();
     Session session{ppi};
     DesktopSession desktop{session};
-    RunningForm app{session, ANCHORFORM_PROGRAM, desktop.ProgramEnvironment(), desktop.Launcher()};
+    RunningForm app{session, desktop.Own(ANCHORFORM_PROGRAM), desktop.ProgramEnvironment(), desktop.Launcher()};
 };
 
 // The application's child that is shown: the form's window, whatever its role.

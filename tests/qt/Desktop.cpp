@@ -103,11 +103,13 @@ DesktopSession::DesktopSession(Session& display, bool inputMethod) : display_(di
     if (inputMethod) WriteInputMethodConfiguration(home_);
     user_.Give(home_);
     chmod(home_.c_str(), 0700);
+    treeReader_ = Own(ACCESSIBLE_TREE_READER);
 
     const fs::path address = home_ / "bus-address", launcher = home_ / "launcher-pid";
     bus_.emplace(user_.Command({"dbus-run-session", "--", "sh", "-c",
-                                "echo $$ >'" + launcher.string() + "' && echo \"$DBUS_SESSION_BUS_ADDRESS\" >'" +
-                                    address.string() + "' && exec /usr/libexec/at-spi-bus-launcher --launch-immediately"}),
+                                "echo $$ >\"$1\" && echo \"$DBUS_SESSION_BUS_ADDRESS\" >\"$2\" && "
+                                "exec /usr/libexec/at-spi-bus-launcher --launch-immediately",
+                                "sh", launcher.string(), address.string()}),
                  std::map<std::string, std::string>{{"HOME", home_.string()}, {"XDG_RUNTIME_DIR", home_.string()}},
                  display_.WorkDir() / "session-bus.log");
     if (!WaitUntil([&] {
@@ -140,6 +142,12 @@ DesktopSession::~DesktopSession() {
     for (pid_t daemon : bus) StopForeign(daemon);
     std::error_code ignored;
     fs::remove_all(home_, ignored);
+}
+
+fs::path DesktopSession::Own(const fs::path& file) const {
+    const fs::path copy = CopyInto(file, home_ / "bin");
+    user_.Give(copy.parent_path());
+    return copy;
 }
 
 bool DesktopSession::BusHasName(const std::string& name) const {
@@ -222,7 +230,7 @@ std::optional<AccessibleTree> AccessibleTree::Read(const DesktopSession& session
     static int reads = 0;
     const fs::path out = fs::temp_directory_path() / ("anchorform-tree-" + std::to_string(getpid()) + "-" + std::to_string(++reads) + ".json");
     // Debian's interpreter: pyatspi is Debian's package.
-    Process reader(session.User().Command({"/usr/bin/python3", ACCESSIBLE_TREE_READER, std::to_string(program)}),
+    Process reader(session.User().Command({"/usr/bin/python3", session.TreeReader().string(), std::to_string(program)}),
                    {{"DBUS_SESSION_BUS_ADDRESS", session.ProgramEnvironment().at("DBUS_SESSION_BUS_ADDRESS")}}, out);
     const auto status = reader.WaitForExit(40s);
     const std::string text = ReadFile(out);

@@ -6,7 +6,9 @@
 // Mozc refuses to run as root, and a session bus takes only its own user's programs (root's
 // among them not), so when the tests run as root everything of the
 // session (bus, input method, the program under test) runs as the unprivileged user "nobody",
-// in a home of its own, as a desktop user's programs would. Every process started here is
+// in a home of its own, as a desktop user's programs would. What that user runs of the tests'
+// own (the program, the tree's reader) is copied into that home first: the checkout and the
+// build tree may be in a folder only their owner may enter. Every process started here is
 // stopped by its pid by the object that started it.
 
 #include <nlohmann/json.hpp>
@@ -44,6 +46,11 @@ public:
     DesktopSession& operator=(const DesktopSession&) = delete;
 
     const DesktopUser& User() const { return user_; }
+    // A copy of `file` in the session's home, the user's own: what a program of the session
+    // is started from.
+    std::filesystem::path Own(const std::filesystem::path& file) const;
+    // The session's copy of the accessibility tree's reader.
+    const std::filesystem::path& TreeReader() const { return treeReader_; }
     // What a program of the session finds in its environment: the bus, its home, the input
     // method and Qt's accessibility on.
     std::map<std::string, std::string> ProgramEnvironment() const;
@@ -63,6 +70,7 @@ private:
     Session& display_;
     DesktopUser user_;
     std::filesystem::path home_;
+    std::filesystem::path treeReader_;
     std::string busAddress_;
     std::optional<Process> bus_;  // dbus-run-session
     // at-spi-bus-launcher, the one program dbus-run-session runs: the session bus ends with it.

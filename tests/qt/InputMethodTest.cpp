@@ -85,7 +85,7 @@ protected:
     const int ppi = GetParam();
     Session session{ppi};
     DesktopSession desktop{session, /*inputMethod=*/true};
-    RunningForm app{session, ANCHORFORM_PROGRAM, desktop.ProgramEnvironment(), desktop.Launcher()};
+    RunningForm app{session, desktop.Own(ANCHORFORM_PROGRAM), desktop.ProgramEnvironment(), desktop.Launcher()};
 };
 
 TEST_P(InputMethod, CommitsIntoTheMemoAtTheCaret) {

@@ -35,9 +35,12 @@ using growth::Names;
 
 class Storm {
 public:
+    // The loader splits LD_PRELOAD at spaces and colons, which the build tree's path may hold:
+    // the probe is preloaded from a copy in the session's folder, whose path holds neither.
     explicit Storm(const char* program)
         : socket_(session.WorkDir() / "holdings.socket"),
-          app(session, program, {{"LD_PRELOAD", HOLDINGS_PROBE}, {"ANCHORFORM_HOLDINGS_SOCKET", socket_.string()}}) {
+          app(session, program,
+              {{"LD_PRELOAD", CopyInto(HOLDINGS_PROBE, session.WorkDir()).string()}, {"ANCHORFORM_HOLDINGS_SOCKET", socket_.string()}}) {
         // Qt makes a hidden widget of its own the first time the pointer crosses the window,
         // which the storm's sizes bring about sooner or later: every reading comes after it.
         const Box at = RootBounds(session.X(), app.Form());

@@ -69,6 +69,7 @@ source "$(dirname "$0")/../../scripts/lib/xvfb.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/wine-harness.XXXXXX") || fail "no temporary directory"
 wineserver_started=""
 
+# shellcheck disable=SC2317 # reached through the traps below
 cleanup() {
   local status=$?
   trap - EXIT INT TERM HUP

@@ -22,7 +22,9 @@ fail() { echo "with-input-method: $*" >&2; exit 125; }
 [[ $# -ge 1 ]] || fail "usage: with-input-method.sh COMMAND [ARGS...]"
 [[ -n ${DISPLAY:-} ]] || fail "no DISPLAY"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/with-input-method.XXXXXX") || fail "no temporary directory"
+# In /tmp, not in $TMPDIR: the input method's user must reach its home there, and a TMPDIR
+# may be private.
+work=$(mktemp -d /tmp/with-input-method.XXXXXX) || fail "no temporary directory"
 home=$work/home
 requests=$work/requests
 mkdir -p "$home/.config/fcitx5" "$requests"
@@ -116,16 +118,18 @@ candidate() {
 }
 
 serve() {
-  local n=0 request line verb args
+  local n=0 request line words verb args
   while :; do
     request=$requests/request-$n
     if [[ -f $request ]]; then
       read -r line <"$request"
-      read -r verb args <<<"${line%$'\r'}"
+      read -r -a words <<<"${line%$'\r'}"
+      verb=${words[0]:-}
+      args=("${words[@]:1}")
       echo failed >"$requests/answer-$n.tmp"
       case $verb in
-        key) timeout 30 xdotool key --delay 40 $args && echo done >"$requests/answer-$n.tmp" ;;
-        click) timeout 30 xdotool mousemove $args click 1 && echo done >"$requests/answer-$n.tmp" ;;
+        key) timeout 30 xdotool key --delay 40 "${args[@]}" && echo "done" >"$requests/answer-$n.tmp" ;;
+        click) timeout 30 xdotool mousemove "${args[@]}" click 1 && echo "done" >"$requests/answer-$n.tmp" ;;
         candidate) candidate >"$requests/answer-$n.tmp" ;;
         *) echo "unknown request $verb" >"$requests/answer-$n.tmp" ;;
       esac
