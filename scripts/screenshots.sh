@@ -45,12 +45,7 @@ source scripts/lib/xvfb.sh
 work=$(mktemp -d "${TMPDIR:-/tmp}/screenshots.XXXXXX")
 pids=()
 stop() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2>/dev/null || true
-    for _ in $(seq 50); do kill -0 "${pids[i]}" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "${pids[i]}" 2>/dev/null || true
-    wait "${pids[i]}" 2>/dev/null || true
-  done
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do stop_pid "${pids[i]}"; done
   pids=()
   xvfb_stop
 }

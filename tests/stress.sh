@@ -12,6 +12,8 @@
 # for the suites without their long storms). Each failed run's output stays in build/stress/.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit
+# shellcheck source=scripts/lib/processes.sh
+source "scripts/lib/processes.sh"
 runs=${1:-5}
 shift || true
 suites=("$@")
@@ -35,17 +37,8 @@ preset_of() {
 
 # The load runs for as long as the script does, and is stopped by its process id.
 load_pid=""
-stop_load() {
-  if [[ -n $load_pid ]]; then
-    kill "$load_pid" 2>/dev/null
-    for _ in $(seq 100); do kill -0 "$load_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$load_pid" 2>/dev/null
-    wait "$load_pid" 2>/dev/null
-  fi
-}
-trap stop_load EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+stop_load() { stop_pid "$load_pid" 100; }
+on_exit stop_load
 stress-ng --cpu "$workers" --timeout 6h --quiet &
 load_pid=$!
 

@@ -11,10 +11,7 @@ log=$2
 shift 2
 # shellcheck source=scripts/lib/xvfb.sh
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
-trap xvfb_stop EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-trap 'exit 129' HUP
+on_exit xvfb_stop
 xvfb_start "$log" "$@"
 echo "${DISPLAY#:}" >&"$fd"
 wait "$XVFB_PID"

@@ -12,6 +12,9 @@
 # seconds (30). Call both in the script's own shell, not in a subshell: the server is that
 # shell's child, and only its parent can wait for it.
 
+# shellcheck source=scripts/lib/processes.sh
+source "$(dirname "${BASH_SOURCE[0]}")/processes.sh"
+
 XVFB_PID=""
 
 xvfb_start() {
@@ -77,14 +80,6 @@ xvfb_start() {
 # Stops the server started by xvfb_start, by its process id: asked first, then killed.
 # Safe in an exit trap of a script with errexit on.
 xvfb_stop() {
-  [[ -n $XVFB_PID ]] || return 0
-  kill "$XVFB_PID" 2>/dev/null || true
-  local _
-  for _ in $(seq 50); do
-    kill -0 "$XVFB_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -9 "$XVFB_PID" 2>/dev/null || true
-  wait "$XVFB_PID" 2>/dev/null || true
+  stop_pid "$XVFB_PID"
   XVFB_PID=""
 }

@@ -13,6 +13,8 @@
 # is bounded, and one stopped midway (TERM) is stopped by its pid. Every check runs whose
 # preset built, and the run fails naming each failed check or build.
 set -euo pipefail
+# shellcheck source=scripts/lib/processes.sh
+source "$(dirname "$0")/../../scripts/lib/processes.sh"
 source_tree=$1
 parent=$2
 
@@ -50,10 +52,7 @@ cleanup() {
   rm -rf "$private"
   exit "$status"
 }
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-trap 'exit 129' HUP
+on_exit cleanup
 
 step() {  # SECONDS WHAT COMMAND...: COMMAND in the clone with HOME empty, within SECONDS
   local limit=$1 what=$2 status=0

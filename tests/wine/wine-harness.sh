@@ -82,10 +82,7 @@ cleanup() {
   rm -rf "$work"
   exit "$status"
 }
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-trap 'exit 129' HUP
+on_exit cleanup
 
 # A display of our own, on a free number.
 xvfb_start "$work/xvfb.log" -screen 0 "${screen}x24" -nolisten tcp -noreset || fail "Xvfb did not start"

@@ -17,6 +17,8 @@
 # Mozc refuses to run as root: then fcitx5 (and Mozc with it) runs as "nobody". Everything
 # started here is stopped here, by its pid. Exit status: COMMAND's, or 125 on a failure here.
 set -uo pipefail
+# shellcheck source=scripts/lib/processes.sh
+source "$(dirname "$0")/../../scripts/lib/processes.sh"
 
 fail() { echo "with-input-method: $*" >&2; exit 125; }
 [[ $# -ge 1 ]] || fail "usage: with-input-method.sh COMMAND [ARGS...]"
@@ -68,23 +70,13 @@ cleanup() {
     # Mozc's converter is the input method's child and would outlive it.
     local helpers
     helpers=$(ps -o pid= --ppid "$fcitx_pid" 2>/dev/null)
-    kill "$fcitx_pid" 2>/dev/null
-    for _ in $(seq 50); do kill -0 "$fcitx_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$fcitx_pid" 2>/dev/null
-    wait "$fcitx_pid" 2>/dev/null
-    for pid in $helpers; do
-      kill "$pid" 2>/dev/null
-      for _ in $(seq 50); do [[ -d /proc/$pid && $(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null) != Z ]] || break; sleep 0.1; done
-      kill -9 "$pid" 2>/dev/null
-    done
+    stop_pid "$fcitx_pid"
+    for pid in $helpers; do stop_pid "$pid"; done
   fi
   rm -rf "$work"
   exit "$status"
 }
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-trap 'exit 129' HUP
+on_exit cleanup
 
 # XIM passes text in the locale's encoding, the input method's and Wine's alike: one that
 # holds Japanese, UTF-8.
