@@ -135,9 +135,7 @@ protected:
         WINDOWPLACEMENT placement{};
         placement.length = sizeof placement;
         GetWindowPlacement(app.Form, &placement);
-        const RECT& normal = placement.rcNormalPosition;
-        return {normal.left, normal.top, normal.left + MulDiv(normal.right - normal.left, to, move.From),
-                normal.top + MulDiv(normal.bottom - normal.top, to, move.From)};
+        return ScaledRect(placement.rcNormalPosition, to, move.From);
     }
 };
 

@@ -88,9 +88,15 @@ bool MoveToMonitor(const RunningForm& running, int ppi, const RECT& suggested, b
     return SendDensityChange(running, ppi, suggested);
 }
 
+RECT ScaledRect(const RECT& outer, int newPpi, int oldPpi) {
+    return {outer.left, outer.top, outer.left + MulDiv(outer.right - outer.left, newPpi, oldPpi),
+            outer.top + MulDiv(outer.bottom - outer.top, newPpi, oldPpi)};
+}
+
 RECT ScaledWindowRect(HWND form, int newPpi, int oldPpi) {
-    const Bounds outer = WindowBounds(form);
-    return {outer.Left, outer.Top, outer.Left + MulDiv(outer.Width, newPpi, oldPpi), outer.Top + MulDiv(outer.Height, newPpi, oldPpi)};
+    RECT outer{};
+    GetWindowRect(form, &outer);
+    return ScaledRect(outer, newPpi, oldPpi);
 }
 
 RECT SuggestedRect(HWND form, int newPpi, int oldPpi) {

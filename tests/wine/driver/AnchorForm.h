@@ -64,6 +64,8 @@ RECT SuggestedRect(HWND form, int newPpi, int oldPpi);
 // The same where the system scales the whole window rectangle, frame and all, as it does
 // for a window whose frame it does not scale itself: where it is, every side scaled.
 RECT ScaledWindowRect(HWND form, int newPpi, int oldPpi);
+// A window rectangle scaled so: where it is, its width and height scaled.
+RECT ScaledRect(const RECT& outer, int newPpi, int oldPpi);
 
 // Height of a line of the form's font (Tahoma, MulDiv(11, ppi, 96) pixels) as this machine's
 // GDI measures it: a measurement to hold the shared oracle's line height against.

@@ -21,14 +21,13 @@ std::mutex requestsLock;
 ScaledFrameRequests requests;
 
 using ScaledFrameFn = BOOL(WINAPI*)(HWND);
-using GetProcAddressFn = FARPROC(WINAPI*)(HMODULE, LPCSTR);
-std::atomic<FARPROC> originalGetProcAddress{nullptr};
 
 UINT WINAPI DpiForWindow(HWND) { return static_cast<UINT>(monitorPpi.load()); }
 
 BOOL WINAPI ScaledFrame(HWND window) {
-    static const auto wine = AsFunction<ScaledFrameFn>(
-        AsFunction<GetProcAddressFn>(originalGetProcAddress.load())(GetModuleHandleW(L"user32.dll"), "EnableNonClientDpiScaling"));
+    // The probe's own imports are not rewired: this is Wine's.
+    static const auto wine =
+        AsFunction<ScaledFrameFn>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "EnableNonClientDpiScaling"));
     const BOOL answer = grantScaledFrames ? TRUE : wine ? wine(window) : FALSE;
     const std::lock_guard lock(requestsLock);
     ++requests.Count;
@@ -49,11 +48,10 @@ FARPROC WINAPI LookUp(HMODULE module, LPCSTR name) {
     const bool byName = reinterpret_cast<ULONG_PTR>(name) > 0xFFFF;
     if (byName && module == GetModuleHandleW(L"user32.dll"))
         if (const FARPROC standIn = StandIn(name)) return standIn;
-    return AsFunction<GetProcAddressFn>(originalGetProcAddress.load())(module, name);
+    return GetProcAddress(module, name);
 }
 
 bool Rewire() {
-    originalGetProcAddress = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetProcAddress");
     return ForEachImport([](const ImportSlot& import) {
         FARPROC target = nullptr;
         if (import.Function == "GetProcAddress") target = AsProc(&LookUp);
