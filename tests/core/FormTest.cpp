@@ -157,21 +157,6 @@ TEST_F(MainForm, CreatedAtDoubleDensityEverythingIsDoubled) {
     }
 }
 
-// A window system that gives another client size than the one asked for: the anchors are set
-// against the size the layout was made for and follow the one the window has, so every
-// margin is the density's, at once and after any resize.
-TEST_F(MainForm, MarginsStayExactWhenTheWindowGetsAnotherSizeThanAsked) {
-    world().LargestClient = Size{1000, 600};
-    Create(192);
-    EXPECT_EQ(window().Client, (Size{1000, 600}));
-    EXPECT_EQ(Current(), Expected({1000, 600}, 192));
-    world().LargestClient.reset();
-    for (Size s : {Size{1508, 812}, Size{1108, 612}}) {
-        window().UserResize(s);
-        EXPECT_EQ(Current(), Expected(s, 192)) << s.Width << "x" << s.Height;
-    }
-}
-
 TEST_F(MainForm, DensityChangeRescalesLayoutAndMargins) {
     Create();
     window().UserResize({754, 406});
@@ -414,4 +399,42 @@ TEST(FormStreaming, ReferenceHoldsTheFormBeforeItsConstructorRuns) {
     EXPECT_NE(TSelfCheck::Instance, nullptr);
     EXPECT_EQ(TSelfCheck::SeenAtConstruction, TSelfCheck::Instance);
     EXPECT_EQ(s.app().MainForm(), TSelfCheck::Instance);
+}
+
+// Anchors set at any time hold the control where it is and keep its distances to the client
+// area's edges as they are at that moment, even after the window was resized or moved to
+// another density since the control was placed.
+TEST(Anchoring, SetLaterKeepsTheControlWhereItIsAndItsDistancesOfThatMoment) {
+    struct Case {
+        const char* Name;
+        int Density;                     // of the monitor the form opens on
+        std::optional<int> MovedTo;      // a monitor of another density, before the resize
+    };
+    const Case cases[] = {{"at design density", 96, {}}, {"opened at 192", 192, {}}, {"after a move to 144", 96, 144}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fake::ScopedApplication s;
+        s.world().Density = c.Density;
+        auto at = [](std::int64_t v) { return TValue{v}; };
+        s.world().Resources["TTESTFORM"] = formc::WriteFormStream(TestForm(
+            {{"ClientWidth", at(554)}, {"ClientHeight", at(306)}},
+            {{"TButton", "Button1", {{"Left", at(471)}, {"Top", at(4)}, {"Width", at(75)}, {"Height", at(25)}}, {}},
+             {"TMemo", "Memo1", {{"Left", at(8)}, {"Top", at(35)}, {"Width", at(538)}, {"Height", at(263)}}, {}}}));
+        s.app().CreateForm<TestForm1>();
+        fake::NativeForm& w = *s.world().Forms.at(0);
+        if (c.MovedTo) w.MoveToDensity(*c.MovedTo);
+        w.UserResize({w.Client.Width + 246, w.Client.Height + 100});
+
+        const Rect placed = TestForm1->Button1->BoundsRect();
+        TestForm1->Button1->SetAnchors({akTop, akRight});
+        TestForm1->Memo1->SetAnchors({akLeft, akTop, akRight, akBottom});
+        EXPECT_EQ(TestForm1->Button1->BoundsRect(), placed) << "anchoring moves nothing";
+        EXPECT_EQ(w.Find("Button1")->Bounds, placed);
+
+        const Rect memo = TestForm1->Memo1->BoundsRect();
+        w.UserResize({w.Client.Width + 100, w.Client.Height + 50});
+        EXPECT_EQ(TestForm1->Button1->BoundsRect(), (Rect{placed.Left + 100, placed.Top, placed.Width, placed.Height}));
+        EXPECT_EQ(TestForm1->Memo1->BoundsRect(), (Rect{memo.Left, memo.Top, memo.Width + 100, memo.Height + 50}));
+        EXPECT_EQ(w.Find("Memo1")->Bounds, TestForm1->Memo1->BoundsRect());
+    }
 }

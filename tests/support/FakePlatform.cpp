@@ -105,10 +105,7 @@ void NativeForm::Maximize() {
     Guarded(Events, [&] { Events.NativeActivated(); });
 }
 
-void NativeForm::SetClientSize(ui::Size asked) {
-    const ui::Size s = W.LargestClient ? ui::Size{std::min(asked.Width, W.LargestClient->Width),
-                                                  std::min(asked.Height, W.LargestClient->Height)}
-                                       : asked;
+void NativeForm::SetClientSize(ui::Size s) {
     // Like a real window: a normal one resizes at once and says so; otherwise the size is
     // the restored placement's, taken on restoring.
     Restored = s;
@@ -128,7 +125,11 @@ void NativeForm::MoveToDensity(int ppi, std::optional<ui::Size> proposedClient) 
     if (Maximized) Client = W.MaximizedClient;
     change.CurrentClient = Client;
     change.Proposed = proposedClient;
-    Guarded(Events, [&] { Events.NativeDensityChanged(change); });
+    // As a binding does: the normal placement takes the size the core answers, or else the
+    // proposal as it stands.
+    std::optional<ui::Size> answer;
+    Guarded(Events, [&] { answer = Events.NativeDensityChanged(change); });
+    if (const std::optional<ui::Size> size = answer ? answer : proposedClient) SetClientSize(*size);
 }
 
 NativeControl* NativeForm::Find(const std::string& name) const {

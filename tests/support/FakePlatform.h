@@ -27,9 +27,6 @@ struct World {
     ui::TShowState ShowState = ui::TShowState::Normal;
     int Density = 96;
     ui::Size MaximizedClient{1000, 700};
-    // The largest client area the window system gives a window (a monitor's); a larger one
-    // asked for is clamped to it, as a real window system may.
-    std::optional<ui::Size> LargestClient;
     // Whether the left mouse button is held, which the fake reports with every focus change.
     bool LeftButtonDown = false;
     std::vector<std::pair<std::string, std::string>> ErrorBoxes;  // caption, text

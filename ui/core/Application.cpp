@@ -44,6 +44,10 @@ void TApplication::Run() {
     if (!terminated_) platform_->RunMessageLoop();
 }
 
+void TApplication::FormClosed(const TForm& form) {
+    if (&form == mainForm_) Terminate();
+}
+
 void TApplication::Terminate() {
     terminated_ = true;
     platform_->Quit();

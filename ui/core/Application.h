@@ -11,13 +11,15 @@
 #include <vector>
 
 #include "Classes.h"
+#include "FormHost.h"
 #include "Forms.h"
 #include "Platform.h"
 
 namespace ui {
 
 // Made only by an ApplicationScope, so that `Application` exists whenever an application does.
-class TApplication : public TComponent {
+// Its forms reach it only as their host, which it hands each one as it creates it.
+class TApplication : public TComponent, private IFormHost {
 public:
     ~TApplication() override;
 
@@ -39,10 +41,10 @@ public:
     void ShowException(const Exception& e);
     // The rule for whatever escaped the start, the loop or a window system's callback: shown
     // in an error box (ExceptionToShow); never throws.
-    void HandleException(std::exception_ptr error) noexcept;
+    void HandleException(std::exception_ptr error) noexcept override;
 
     TForm* MainForm() const { return mainForm_; }
-    IPlatform& Platform() const { return *platform_; }
+    IPlatform& Platform() const override { return *platform_; }
 
     bool MainFormOnTaskBar = false;
     std::string Title;
@@ -53,6 +55,11 @@ public:
 private:
     friend class ApplicationScope;
     explicit TApplication(std::unique_ptr<IPlatform> platform);
+
+    // IFormHost
+    bool FormsOnTaskBar() const override { return MainFormOnTaskBar; }
+    // Closing the main form ends the program.
+    void FormClosed(const TForm& form) override;
 
     std::unique_ptr<IPlatform> platform_;
     TForm* mainForm_ = nullptr;
@@ -101,7 +108,7 @@ void TApplication::CreateForm() {
     try {
         std::unique_ptr<TComponent> form(::new (storage.p) T(this));
         storage.p = nullptr;  // `form` owns the memory from here on
-        static_cast<T&>(*form).AfterConstruction();
+        static_cast<T&>(*form).AfterConstruction(static_cast<IFormHost&>(*this));
         if (!mainForm_) mainForm_ = &static_cast<T&>(*form);
         forgetForms_.push_back([] { Reference = nullptr; });
         Adopt(std::move(form));

@@ -1,7 +1,6 @@
 // Controls: placed, anchored and scaled in the core; made native once the form's window exists.
 #include "Controls.h"
 
-#include "Application.h"
 #include "Forms.h"
 
 namespace ui {
@@ -52,35 +51,25 @@ void TControl::SetParentForm(TForm& parent) {
     parent.InsertControl(*this);
 }
 
-// The capture's reference is the client size the control's bounds were placed for. For an
-// anchored control that is the client area as it is, which every relayout follows. One that
-// was not anchored stays where it was placed or scaled, for the client size asked for then,
-// which the window system may not have given (a frame it drew otherwise, a size it clamped):
-// captured against that size and then laid out for the real one, its margins stay as placed.
+// Against the form's client size of this moment, whatever size the bounds were placed for:
+// the control stays where it is, and from now on keeps its distances to the edges it is
+// anchored to.
 void TControl::SetAnchors(TAnchors anchors) {
     if (anchors == anchors_) return;
-    const Size placedFor = anchors_ == geometry::DefaultAnchors ? capture_.Reference : ParentClient();
     anchors_ = anchors;
-    if (Loading()) return;
-    CaptureAnchors(placedFor);
-    if (const Rect laidOut = geometry::AnchoredBounds(bounds_, capture_, ParentClient()); laidOut != bounds_) {
-        bounds_ = laidOut;
-        PushBounds();
-    }
+    if (!Loading()) CaptureAnchors();
 }
 
 void TControl::Loaded() {
     TComponent::Loaded();
     // The form's density and client size are known only once its own properties are read.
-    CaptureAnchors(ParentClient());
+    CaptureAnchors();
 }
 
 // Anchors are read and captured only once the control is a child: the stream makes it one
 // before it reads its properties.
-Size TControl::ParentClient() const { return parent_->ClientSize(); }
-
-void TControl::CaptureAnchors(Size placedFor) {
-    capture_ = geometry::CaptureAnchors(anchors_, bounds_, placedFor);
+void TControl::CaptureAnchors() {
+    capture_ = geometry::CaptureAnchors(anchors_, bounds_, parent_->ClientSize());
     origin_ = {parent_->PixelsPerInch(), bounds_, capture_};
 }
 
@@ -116,14 +105,8 @@ void TControl::NativeFocused(const FocusReport& report) {
     FocusEntered(DecideFocusSource(report, movedForTab));
 }
 
-// Whatever escaped the control's callbacks goes to the application's rule, as the form's do.
-void TControl::NativeException(std::exception_ptr error) noexcept { Application->HandleException(error); }
-
-void TControl::PushBounds() {
-    if (!native_) return;
-    const INativeForm::BoundsChange change{native_.get(), geometry::Shown(bounds_)};
-    parent_->Native()->ApplyBounds({&change, 1});
-}
+// Whatever escaped the control's callbacks goes where the form's go.
+void TControl::NativeException(std::exception_ptr error) noexcept { parent_->ControlException(error); }
 
 // ---- TMemo ----
 

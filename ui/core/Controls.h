@@ -76,11 +76,9 @@ private:
     void NativeClicked() override { Click(); }
     void NativeFocused(const FocusReport& report) override;
     void NativeException(std::exception_ptr error) noexcept override;
-    void PushBounds();
-    Size ParentClient() const;
-    // Takes the anchoring state for bounds placed for a client size, and remembers it as
-    // what a density change scales from.
-    void CaptureAnchors(Size placedFor);
+    // Takes the anchoring state against the form's client size, and remembers it as what a
+    // density change scales from.
+    void CaptureAnchors();
 
     // What a density change scales from: the bounds and anchoring as last set by the program
     // or the stream, and the density they were given at. Scaling these, not the current

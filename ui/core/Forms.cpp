@@ -5,7 +5,6 @@
 #include <cctype>
 #include <utility>
 
-#include "Application.h"
 #include "FormStream.h"
 #include "Geometry.h"
 
@@ -135,18 +134,11 @@ void TForm::SetPixelsPerInch(std::int32_t v) {
     pixelsPerInch_ = v;
 }
 
-TApplication& TForm::OwningApplication() const {
-    for (TComponent* c = Owner(); c; c = c->Owner())
-        if (auto* app = dynamic_cast<TApplication*>(c)) return *app;
-    throw Exception(ClassName() + " is not owned by an application, which its window would need");
-}
+void TForm::NativeException(std::exception_ptr error) noexcept { host_->HandleException(error); }
 
-// Whatever escaped the window's callbacks, or its controls', goes to the application's rule:
-// a window exists only while an application does.
-void TForm::NativeException(std::exception_ptr error) noexcept { Application->HandleException(error); }
-
-void TForm::AfterConstruction() {
-    const auto data = OwningApplication().Platform().FindResourceData(UpperCase(ClassName()));
+void TForm::AfterConstruction(IFormHost& host) {
+    host_ = &host;
+    const auto data = host.Platform().FindResourceData(UpperCase(ClassName()));
     if (!data) throw EResNotFound("Resource " + ClassName() + " not found");
     // Streaming builds the components and sets their properties; the windows come after, in
     // one place: made, scaled to the monitor, then OnCreate.
@@ -170,9 +162,8 @@ void TForm::CreateHandle() {
     params.BorderStyle = borderStyle_;
     params.BorderIcons = borderIcons_;
     params.Font = font_;
-    const TApplication& app = OwningApplication();
-    params.OwnsTaskbarButton = app.MainFormOnTaskBar;
-    native_ = app.Platform().CreateFormWindow(params, *this);
+    params.OwnsTaskbarButton = host_->FormsOnTaskBar();
+    native_ = host_->Platform().CreateFormWindow(params, *this);
 
     // The description's numbers are at its own density; the monitor may have another.
     const int monitorPpi = native_->PixelsPerInch();
@@ -223,7 +214,7 @@ void TForm::Show(TShowState state) { native_->Show(state); }
 
 void TForm::Close() {
     native_->Hide();
-    if (TApplication& app = OwningApplication(); app.MainForm() == this) app.Terminate();
+    host_->FormClosed(*this);
 }
 
 void TForm::InsertControl(TControl& control) { controls_.push_back(&control); }
@@ -244,8 +235,8 @@ void TForm::NativeResized(Size client) {
 
 // Once scaled, the form is laid out at once for the client size the window is about to have,
 // whatever its state: a minimised or maximised window gets no size change that would do it.
-void TForm::NativeDensityChanged(const DensityChange& change) {
-    if (Destroying() || change.NewPpi <= 0 || change.NewPpi == pixelsPerInch_) return;
+std::optional<Size> TForm::NativeDensityChanged(const DensityChange& change) {
+    if (Destroying() || change.NewPpi <= 0 || change.NewPpi == pixelsPerInch_) return std::nullopt;
     const int oldPpi = pixelsPerInch_;
     ScaleTo(change.NewPpi);
     const Size restored = change.State == TWindowState::wsNormal && change.Proposed
@@ -253,7 +244,7 @@ void TForm::NativeDensityChanged(const DensityChange& change) {
                               : geometry::ScaleSize(change.RestoredClient, change.NewPpi, oldPpi);
     client_ = change.State == TWindowState::wsMaximized ? change.CurrentClient : restored;
     LayOut(true);  // scaling moved every control, anchored or not
-    if (native_) native_->SetClientSize(geometry::Shown(restored));
+    return geometry::Shown(restored);
 }
 
 void TForm::NativeActivated() {

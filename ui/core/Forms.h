@@ -4,16 +4,16 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Classes.h"
 #include "Controls.h"
+#include "FormHost.h"
 #include "Platform.h"
 
 namespace ui {
-
-class TApplication;
 
 class TForm : public TComponent, private IFormEvents {
 public:
@@ -22,9 +22,10 @@ public:
     static const TClassInfo& StaticClassInfo();
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
-    // Streams in the form description named after the class, creates the windows, scales them
-    // to the monitor's density, then fires OnCreate. Runs once the constructor is done.
-    virtual void AfterConstruction();
+    // Streams in the form description named after the class, creates the windows on the
+    // host's window system, scales them to the monitor's density, then fires OnCreate. Runs
+    // once the constructor is done; the form belongs to `host` from here on.
+    void AfterConstruction(IFormHost& host);
 
     Size ClientSize() const { return client_; }
     // Density the form's numbers are currently given at.
@@ -43,6 +44,8 @@ public:
     void InsertControl(TControl& control);
     void RemoveControl(TControl& control);
     void ControlFocused(TControl& control) { activeControl_ = &control; }
+    // Whatever escaped a callback of one of its controls: the form's host handles it.
+    void ControlException(std::exception_ptr error) noexcept { host_->HandleException(error); }
     // Whether the form is moving the focus on for Tab or Shift+Tab right now.
     bool MovingFocusForTab() const { return movingForTab_; }
 
@@ -62,8 +65,6 @@ private:
     void SetFontHeight(std::int32_t h) { font_.Height = h; }
     void SetFontStyle(std::vector<std::string> styles);
 
-    // The application this form belongs to, through its owners; its window needs one.
-    TApplication& OwningApplication() const;
     void CreateHandle();
     // Scales the controls, the font and the anchoring state, without pushing the controls'
     // bounds.
@@ -78,12 +79,14 @@ private:
 
     // IFormEvents
     void NativeResized(Size client) override;
-    void NativeDensityChanged(const DensityChange& change) override;
+    std::optional<Size> NativeDensityChanged(const DensityChange& change) override;
     void NativeActivated() override;
     void NativeTabPressed(bool backward) override;
     void NativeCloseRequested() override;
     void NativeException(std::exception_ptr error) noexcept override;
 
+    // Set once, before any window exists: every window callback reaches it.
+    IFormHost* host_ = nullptr;
     std::string caption_;
     TColor color_ = clBtnFace;
     // The frame the form relies on: nothing changes it.

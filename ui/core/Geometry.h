@@ -33,10 +33,10 @@ constexpr Size Shown(const Size& client) {
 }
 
 // What a control remembers when its anchors are set: the parent's client size at that moment
-// and, per axis, the value that relayout keeps distance from.
+// and, per axis, the value that relayout keeps distance from. A density change scales both.
 struct AnchorCapture {
     TAnchors Anchors = {akLeft, akTop};
-    Size Reference;              // the parent client size the bounds were placed for
+    Size Reference;              // the parent's client size when the anchors were set
     std::int32_t Horizontal = 0; // width if anchored left and right, left if right alone
     std::int32_t Vertical = 0;   // height if anchored top and bottom, top if bottom alone
     friend bool operator==(const AnchorCapture&, const AnchorCapture&) = default;

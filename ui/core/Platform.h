@@ -130,8 +130,10 @@ public:
     // The client area changed size. Not called while the window is minimised.
     virtual void NativeResized(Size client) = 0;
     // The monitor density changed, in any window state. The core lays the form out at once
-    // and then gives the window its size through SetClientSize.
-    virtual void NativeDensityChanged(const DensityChange& change) = 0;
+    // for the size the window is about to have, and answers the client size the window's
+    // normal placement takes; nothing where it keeps its layout (the density it already has),
+    // and the window then follows the system's proposal, if any, as it stands.
+    virtual std::optional<Size> NativeDensityChanged(const DensityChange& change) = 0;
     virtual void NativeActivated() = 0;
     // Tab or Shift+Tab was pressed in a control that does not take tabs itself.
     virtual void NativeTabPressed(bool backward) = 0;

@@ -100,9 +100,10 @@ private:
     // Every screen signal and every placement of the window comes here, from Qt's callbacks:
     // whatever following the screen throws stops here and goes to the form.
     void Reconsider() noexcept;
-    // Takes the density of the screen the window belongs on now, and reports it if it changed.
+    // Takes the density of the screen the window belongs on now and reports it; the core
+    // decides whether that changes anything.
     void FollowScreen();
-    void DensityChanged(int newPpi);
+    void ReportDensity(int ppi);
 
     IFormEvents& events_;
     const ScreenDensities& densities_;
@@ -156,7 +157,6 @@ private:
     std::vector<char*> argv_;
     std::unique_ptr<ScreenDensities> densities_;
     std::unique_ptr<QApplication> app_;
-    bool quitRequested_ = false;
 };
 
 }  // namespace ui::qt

@@ -184,21 +184,21 @@ void FormWindow::FollowScreen() {
         chosen = index ? screens.at(static_cast<qsizetype>(*index)) : QGuiApplication::primaryScreen();
     }
     screen_ = chosen;
-    if (chosen) DensityChanged(densities_.PixelsPerInch(*chosen));
+    if (chosen) ReportDensity(densities_.PixelsPerInch(*chosen));
 }
 
-void FormWindow::DensityChanged(int newPpi) {
-    if (newPpi == ppi_ || newPpi <= 0) return;
-    ppi_ = newPpi;
+void FormWindow::ReportDensity(int ppi) {
+    ppi_ = ppi;
     DensityChange change;
-    change.NewPpi = newPpi;
+    change.NewPpi = ppi;
     change.State = StateOf(*widget_);
     const QRect normal = widget_->normalGeometry();
     change.RestoredClient = change.State != TWindowState::wsNormal && normal.isValid() ? Size{normal.width(), normal.height()}
                                                                                         : ClientSize();
     change.CurrentClient = ClientSize();
     // Neither X11 nor Wayland proposes a size: the core keeps the window's size in inches.
-    events_.NativeDensityChanged(change);
+    if (const std::optional<Size> wanted = events_.NativeDensityChanged(change))
+        widget_->ResizeNormal({wanted->Width, wanted->Height});
 }
 
 std::unique_ptr<INativeControl> FormWindow::CreateControl(const ControlParams& params, IControlEvents& events) {

@@ -99,12 +99,10 @@ std::string Platform::ExecutableTitle() {
 TShowState Platform::LauncherShowState() { return TShowState::Normal; }
 
 void Platform::RunMessageLoop() {
-    // Quit may come before the loop runs (an error during start-up); Qt would forget it.
-    if (app_ && !quitRequested_) QApplication::exec();
+    if (app_) QApplication::exec();
 }
 
 void Platform::Quit() {
-    quitRequested_ = true;
     // exit(), not quit(): Qt's quit asks every window to close first, which is the forms' call.
     if (app_) QCoreApplication::exit(0);
 }

@@ -80,6 +80,8 @@ private:
     void TakeIcons();
     // What the frame adds to a client size, as the window's frame is drawn at `dpi_`.
     Size FrameSize() const;
+    // The window's size for a client size, with that frame.
+    Size OuterSize(Size client) const;
     // The client size of the window's normal placement, whatever its state, with the frame
     // of `dpi_`.
     Size RestoredClientSize() const;
@@ -90,8 +92,6 @@ private:
     int dpi_ = DesignPixelsPerInch;
     // Whether the system draws the frame at the monitor's density, as asked in WM_NCCREATE.
     bool scaledFrame_ = false;
-    // Where the window goes while a density change sizes it: the system's proposal.
-    std::optional<POINT> proposedPlace_;
     // The icons shown on a scaled frame; released after the window.
     UniqueIcon smallIcon_;
     UniqueIcon bigIcon_;

@@ -115,25 +115,23 @@ Size FormWindow::RestoredClientSize() const {
     return {r.right - r.left - frame.Width, r.bottom - r.top - frame.Height};
 }
 
-void FormWindow::SetClientSize(Size client) {
+Size FormWindow::OuterSize(Size client) const {
     const Size frame = FrameSize();
-    const int width = client.Width + frame.Width, height = client.Height + frame.Height;
+    return {client.Width + frame.Width, client.Height + frame.Height};
+}
+
+void FormWindow::SetClientSize(Size client) {
+    const Size outer = OuterSize(client);
     if (!IsIconic(hwnd_) && !IsZoomed(hwnd_)) {
-        // During a density change the window takes the proposed place with its size, in one
-        // step: moved first at its old size, it could straddle the monitors.
-        constexpr UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
-        if (const std::optional<POINT> place = std::exchange(proposedPlace_, std::nullopt))
-            SetWindowPos(hwnd_, nullptr, place->x, place->y, width, height, flags);
-        else
-            SetWindowPos(hwnd_, nullptr, 0, 0, width, height, flags | SWP_NOMOVE);
+        SetWindowPos(hwnd_, nullptr, 0, 0, outer.Width, outer.Height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
         return;
     }
     // Minimised or maximised: the size waits in the normal placement until the window is restored.
     WINDOWPLACEMENT placement{};
     placement.length = sizeof(placement);
     if (!GetWindowPlacement(hwnd_, &placement)) return;
-    placement.rcNormalPosition.right = placement.rcNormalPosition.left + width;
-    placement.rcNormalPosition.bottom = placement.rcNormalPosition.top + height;
+    placement.rcNormalPosition.right = placement.rcNormalPosition.left + outer.Width;
+    placement.rcNormalPosition.bottom = placement.rcNormalPosition.top + outer.Height;
     placement.showCmd = IsIconic(hwnd_) ? SW_SHOWMINNOACTIVE : SW_SHOWMAXIMIZED;
     SetWindowPlacement(hwnd_, &placement);
 }
@@ -260,22 +258,19 @@ void FormWindow::OnDpiChanged(int newDpi, const RECT& suggested) {
     change.RestoredClient = RestoredClientSize();
     dpi_ = newDpi;
     change.CurrentClient = ClientSize();
-    if (change.State == TWindowState::wsNormal) {
-        // The system's proposal, place and size: the core lays out for its client area and
-        // sizes the window, which then takes the place too (SetClientSize).
-        const Size frame = FrameSize();
+    const Size frame = FrameSize();
+    if (change.State == TWindowState::wsNormal)
         change.Proposed = Size{suggested.right - suggested.left - frame.Width, suggested.bottom - suggested.top - frame.Height};
-        proposedPlace_ = POINT{suggested.left, suggested.top};
+    const std::optional<Size> wanted = events_.NativeDensityChanged(change);
+    if (change.State == TWindowState::wsNormal) {
+        // Place and size in one step: moved first at its old size, the window could straddle
+        // the monitors. Without an answer the window follows the proposal as it stands.
+        const Size outer = wanted ? OuterSize(*wanted)
+                                  : Size{suggested.right - suggested.left, suggested.bottom - suggested.top};
+        SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, outer.Width, outer.Height, SWP_NOZORDER | SWP_NOACTIVATE);
+    } else if (wanted) {
+        SetClientSize(*wanted);
     }
-    struct Done {
-        std::optional<POINT>& place;
-        ~Done() { place.reset(); }
-    } done{proposedPlace_};
-    events_.NativeDensityChanged(change);
-    // A core that kept its layout sized nothing: the window still follows the proposal.
-    if (proposedPlace_)
-        SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                     suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
     TakeIcons();
 }
 
