@@ -45,7 +45,7 @@ protected:
     // As the system does it: the window keeps its size in inches, rounded to pixels.
     void MoveTo(int ppi) {
         fake::NativeForm& window = *session.world().Forms.at(0);
-        window.MoveToDensity(ppi, geometry::ScaleSize(window.Client, ppi, window.Density));
+        window.MoveToDensity(ppi, geometry::ScaleSize(window.Client, ppi, window.MonitorDensity));
     }
     // The user brings the window back to the size it had.
     void ResizeTo(Size client) { session.world().Forms.at(0)->UserResize(client); }

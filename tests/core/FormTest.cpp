@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <tuple>
 
 #include "forms/Unit1.h"
 #include "FormStreamWriter.h"
@@ -60,26 +61,21 @@ TEST_F(MainForm, StartsWithTheDesignLayoutAndProperties) {
                                      "\u30B3\u30F3\u30DD\u30FC\u30CD\u30F3\u30C8\u4F4D\u7F6E\u3092\u8FFD\u5F93");
     EXPECT_EQ(window().Params.Font, (FontParams{"Tahoma", -11, DefaultCharset, {}}));
     EXPECT_EQ(window().Params.Color, clBtnFace);
-    EXPECT_EQ(window().Params.BorderStyle, TBorderStyle::bsSizeable);
     EXPECT_TRUE(window().Params.OwnsTaskbarButton);
     EXPECT_EQ(window().Find("Memo1")->Text, "Memo1\n");
     EXPECT_EQ(window().Find("Edit1")->Text, "Edit1");
     EXPECT_EQ(window().Find("Button1")->Text, "Button1");
     EXPECT_FALSE(window().Visible) << "the window shows only when Run shows it";
 
-    // Creation order is z-order and tab order; the defaults the description leaves out hold.
+    // Creation order is z-order and tab order; each control is made as its kind, a tab stop.
     ASSERT_EQ(window().Controls.size(), 3u);
-    EXPECT_EQ(window().Controls[0]->Params.Name, "Memo1");
-    EXPECT_EQ(window().Controls[1]->Params.Name, "Button1");
-    EXPECT_EQ(window().Controls[2]->Params.Name, "Edit1");
-    const ControlParams& memo = window().Find("Memo1")->Params;
-    EXPECT_EQ(std::get<MemoParams>(memo.Kind), (MemoParams{.ReadOnly = false, .HideSelection = true, .WordWrap = true}));
-    EXPECT_TRUE(memo.TabStop);
-    const ControlParams& edit = window().Find("Edit1")->Params;
-    EXPECT_EQ(std::get<EditParams>(edit.Kind), (EditParams{.ReadOnly = false, .HideSelection = true}));
-    EXPECT_TRUE(edit.TabStop);
-    const ControlParams& button = window().Find("Button1")->Params;
-    EXPECT_TRUE(std::holds_alternative<ButtonParams>(button.Kind) && button.TabStop);
+    const std::tuple<std::string, TControlKind> made[] = {
+        {"Memo1", TControlKind::ckMemo}, {"Button1", TControlKind::ckButton}, {"Edit1", TControlKind::ckEdit}};
+    for (std::size_t i = 0; i < std::size(made); ++i) {
+        const ControlParams& params = window().Controls[i]->Params;
+        EXPECT_EQ(std::tie(params.Name, params.Kind), made[i]);
+        EXPECT_TRUE(params.TabStop) << params.Name;
+    }
     EXPECT_EQ((std::vector{Form1->Memo1->TabOrder(), Form1->Button1->TabOrder(), Form1->Edit1->TabOrder()}),
               (std::vector{0, 1, 2}));
 }
@@ -225,34 +221,12 @@ TEST_F(MainForm, FirstActivationFocusesTheMemoAndLaterOnesRestoreTheFocus) {
     EXPECT_EQ(window().Focused, window().Find("Edit1"));
 }
 
-// How the focus came, decided once from what the window system reported and from whether the
-// form itself was moving the focus on for Tab.
-TEST(FocusSource, ComesFromTheReportAndFromTheFormsOwnTab) {
-    struct Case {
-        FocusReport Report;
-        bool MovedForTab;
-        FocusSource Source;
-    };
-    const Case cases[] = {
-        {{}, false, FocusSource::Other},
-        {{.LeftButtonDown = true}, false, FocusSource::LeftClick},
-        {{.KeyboardNavigation = true}, false, FocusSource::Keyboard},
-        {{.LeftButtonDown = true, .KeyboardNavigation = true}, false, FocusSource::Keyboard},
-        {{}, true, FocusSource::Keyboard},
-        {{.LeftButtonDown = true}, true, FocusSource::Keyboard},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(DecideFocusSource(c.Report, c.MovedForTab), c.Source)
-            << "left button " << c.Report.LeftButtonDown << ", keyboard navigation " << c.Report.KeyboardNavigation
-            << ", moved for Tab " << c.MovedForTab;
-}
-
 // The edit selects its whole text when the focus comes, except by a press of the left mouse
 // button, which leaves the caret where it was pressed; the memo never does.
 TEST_F(MainForm, EditSelectsAllUnlessTheLeftButtonBroughtTheFocus) {
     Create();
     const std::pair<FocusReport, bool> cases[] = {
-        {{}, true}, {{.LeftButtonDown = true}, false}, {{.KeyboardNavigation = true}, true}};
+        {{}, true}, {{.LeftButtonDown = true}, false}};
     for (auto [report, selects] : cases) {
         window().Find("Edit1")->UserFocus(report);
         EXPECT_EQ(window().Find("Edit1")->AllSelected, selects) << "left button " << report.LeftButtonDown;
@@ -378,7 +352,8 @@ TEST(FormStreaming, UnknownNamesAndBadValuesNameTheComponentAndProperty) {
     };
     for (const Case& c : cases) {
         fake::ScopedApplication s;
-        EXPECT_EQ(ErrorCreating(s, c.tree).rfind(c.message, 0), 0u) << c.name << ": " << ErrorCreating(s, c.tree);
+        const std::string message = ErrorCreating(s, c.tree);
+        EXPECT_EQ(message.rfind(c.message, 0), 0u) << c.name << ": " << message;
         EXPECT_EQ(s.world().LiveWindows, 0) << c.name << ": a failed form leaves no window";
     }
 }

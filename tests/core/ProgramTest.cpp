@@ -52,7 +52,7 @@ TEST_F(Program, RunsTheFormUntilItIsClosedAndReturnsZero) {
 }
 
 TEST_F(Program, PassesTheLaunchersShowStateToTheMainForm) {
-    for (TShowState state : {TShowState::Maximized, TShowState::MinimizedNoActivate}) {
+    for (TWindowState state : {TWindowState::wsMaximized, TWindowState::wsMinimized}) {
         world().Log.clear();
         world().ShowState = state;
         world().Script = {[&] { world().Forms.at(0)->UserClose(); }};

@@ -71,8 +71,8 @@ TEST(ScreenDensity, AsAPlainQtProgramShowsItOnEachScreen) {
         std::vector<std::string> problems;
         const Settings settings = Read(row.Env, problems);
         const auto factors = FactorsByName(settings, kScreens);
-        EXPECT_EQ(PixelsPerInch(settings, factors, Screen("LEFT", row.XftDpi)), row.LeftPpi);
-        EXPECT_EQ(PixelsPerInch(settings, factors, Screen("RIGHT", row.XftDpi)), row.RightPpi);
+        EXPECT_EQ(Density(settings, factors, Screen("LEFT", row.XftDpi)), row.LeftPpi);
+        EXPECT_EQ(Density(settings, factors, Screen("RIGHT", row.XftDpi)), row.RightPpi);
     }
 }
 
@@ -105,7 +105,7 @@ TEST(ScreenDensity, EntriesByPositionAreBoundToTheScreensAtStart) {
     // A third screen that comes later gets nothing by position.
     const auto factors = FactorsByName(settings, kScreens);
     EXPECT_EQ(factors.ByName, (std::map<std::string, double>{{"LEFT", 2}, {"RIGHT", 1.5}}));
-    EXPECT_EQ(PixelsPerInch(settings, factors, Screen("LATER", 96)), 96);
+    EXPECT_EQ(Density(settings, factors, Screen("LATER", 96)), 96);
 }
 
 // A window dragged across the border of two screens takes the other's density once, and

@@ -49,7 +49,7 @@ void NativeControl::UserClick() {
 }
 
 NativeForm::NativeForm(World& w, const ui::FormWindowParams& s, ui::IFormEvents& e)
-    : W(w), Params(s), Events(e), Client(s.ClientSize), Restored(s.ClientSize), Density(w.Density) {
+    : W(w), Params(s), Events(e), Client(s.ClientSize), Restored(s.ClientSize), MonitorDensity(w.Density) {
     ++W.LiveWindows;
     W.Forms.push_back(this);
     W.Log.push_back("CreateFormWindow " + std::to_string(Client.Width) + "x" + std::to_string(Client.Height));
@@ -71,12 +71,12 @@ void NativeForm::ApplyBounds(std::span<const BoundsChange> changes) {
     for (const BoundsChange& c : changes) static_cast<NativeControl*>(c.Control)->Bounds = c.Bounds;
 }
 
-void NativeForm::Show(ui::TShowState state) {
+void NativeForm::Show(ui::TWindowState state) {
     W.Log.push_back("Show " + std::to_string(static_cast<int>(state)));
     Visible = true;
-    if (state == ui::TShowState::Maximized) {
+    if (state == ui::TWindowState::wsMaximized) {
         Maximize();
-    } else if (state == ui::TShowState::MinimizedNoActivate) {
+    } else if (state == ui::TWindowState::wsMinimized) {
         Minimize();
     } else {
         Guarded(Events, [&] { Events.NativeActivated(); });
@@ -115,9 +115,9 @@ void NativeForm::SetClientSize(ui::Size s) {
 }
 
 void NativeForm::MoveToDensity(int ppi, std::optional<ui::Size> proposedClient) {
-    Density = ppi;
+    MonitorDensity = ppi;
     ui::DensityChange change;
-    change.NewPpi = ppi;
+    change.NewDensity = ppi;
     change.State = Maximized ? ui::TWindowState::wsMaximized
                    : Minimized ? ui::TWindowState::wsMinimized
                                : ui::TWindowState::wsNormal;

@@ -24,7 +24,7 @@ struct World {
     std::vector<std::string> Log;
     std::map<std::string, std::vector<std::byte>> Resources;
     std::string Title = "AnchorForm";
-    ui::TShowState ShowState = ui::TShowState::Normal;
+    ui::TWindowState ShowState = ui::TWindowState::wsNormal;
     int Density = 96;
     ui::Size MaximizedClient{1000, 700};
     // Whether the left mouse button is held, which the fake reports with every focus change.
@@ -61,12 +61,12 @@ struct NativeForm : ui::INativeForm {
     ~NativeForm() override;
     std::unique_ptr<ui::INativeControl> CreateControl(const ui::ControlParams& params, ui::IControlEvents& events) override;
     void SetClientSize(ui::Size s) override;
-    int PixelsPerInch() const override { return Density; }
+    int Density() const override { return MonitorDensity; }
     void SetFont(const ui::FontParams& f) override { Params.Font = f; }
     // As Windows measures Tahoma's line.
     std::int32_t FontTextHeight() const override { return expectations::TahomaLineHeightOfPixels(-Params.Font.Height); }
     void ApplyBounds(std::span<const BoundsChange> changes) override;
-    void Show(ui::TShowState state) override;
+    void Show(ui::TWindowState state) override;
     void Hide() override { Visible = false; }
 
     // Playing the user and the window manager.
@@ -86,7 +86,7 @@ struct NativeForm : ui::INativeForm {
     ui::IFormEvents& Events;
     ui::Size Client;
     ui::Size Restored;
-    int Density;
+    int MonitorDensity;
     bool Visible = false;
     bool Minimized = false;
     bool Maximized = false;
@@ -100,7 +100,7 @@ public:
     std::unique_ptr<ui::INativeForm> CreateFormWindow(const ui::FormWindowParams& params, ui::IFormEvents& events) override;
     std::optional<std::vector<std::byte>> FindResourceData(std::string_view name) override;
     std::string ExecutableTitle() override { return W->Title; }
-    ui::TShowState LauncherShowState() override { return W->ShowState; }
+    ui::TWindowState LauncherShowState() override { return W->ShowState; }
     void RunMessageLoop() override;
     void Quit() override;
     void ShowErrorBox(std::string_view caption, std::string_view text) override;

@@ -59,7 +59,7 @@ public:
     bool Destroying() const { return destroying_; }
 
     // Called by the stream reader around reading this component's properties.
-    virtual void BeginLoading() { loading_ = true; }
+    void BeginLoading() { loading_ = true; }
     virtual void Loaded() { loading_ = false; }
     // Called by the stream reader: `child`, described inside this component's description,
     // becomes one of its children. A component that holds none refuses.

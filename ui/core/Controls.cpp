@@ -5,11 +5,7 @@
 
 namespace ui {
 
-FocusSource DecideFocusSource(const FocusReport& report, bool movedForTab) {
-    if (movedForTab || report.KeyboardNavigation) return FocusSource::Keyboard;
-    if (report.LeftButtonDown) return FocusSource::LeftClick;
-    return FocusSource::Other;
-}
+bool FocusedByLeftClick(const FocusReport& report, bool movedForTab) { return report.LeftButtonDown && !movedForTab; }
 
 // ---- TControl ----
 
@@ -70,14 +66,14 @@ void TControl::Loaded() {
 // before it reads its properties.
 void TControl::CaptureAnchors() {
     capture_ = geometry::CaptureAnchors(anchors_, bounds_, parent_->ClientSize());
-    origin_ = {parent_->PixelsPerInch(), bounds_, capture_};
+    origin_ = {parent_->Density(), bounds_, capture_};
 }
 
-void TControl::ScaleTo(int newPpi) {
-    const int from = origin_.PixelsPerInch;
-    bounds_ = geometry::ScaleBounds(origin_.Bounds, newPpi, from);
+void TControl::ScaleTo(int newDensity) {
+    const int from = origin_.Density;
+    bounds_ = geometry::ScaleBounds(origin_.Bounds, newDensity, from);
     // The anchoring is taken anew from the scaled bounds against the scaled reference.
-    capture_ = geometry::CaptureAnchors(anchors_, bounds_, geometry::ScaleSize(origin_.Anchoring.Reference, newPpi, from));
+    capture_ = geometry::CaptureAnchors(anchors_, bounds_, geometry::ScaleSize(origin_.Anchoring.Reference, newDensity, from));
 }
 
 void TControl::SetFocus() {
@@ -102,7 +98,7 @@ ControlParams TControl::MakeParams() const {
 void TControl::NativeFocused(const FocusReport& report) {
     const bool movedForTab = parent_->MovingFocusForTab();
     parent_->ControlFocused(*this);
-    FocusEntered(DecideFocusSource(report, movedForTab));
+    FocusEntered(FocusedByLeftClick(report, movedForTab));
 }
 
 // Whatever escaped the control's callbacks goes where the form's go.
@@ -128,11 +124,10 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 }
 }  // namespace
 
-// The memo's own settings are the defaults the form relies on (MemoParams).
 ControlParams TMemo::MakeParams() const {
     ControlParams params = TControl::MakeParams();
+    params.Kind = TControlKind::ckMemo;
     params.Text = JoinLines(lines_);
-    params.Kind = MemoParams{};
     return params;
 }
 
@@ -149,23 +144,23 @@ const TClassInfo& TEdit::StaticClassInfo() {
     return info;
 }
 
-void TEdit::AdjustToFont(std::int32_t textHeight, int ppi) {
+void TEdit::AdjustToFont(std::int32_t textHeight, int density) {
     if (!autoSize_) return;
     Rect bounds = BoundsRect();
-    bounds.Height = geometry::EditAutoHeight(textHeight, ppi);
+    bounds.Height = geometry::EditAutoHeight(textHeight, density);
     SetComputedBounds(bounds);
 }
 
 // The whole text is selected when the focus comes other than by a press of the left mouse
 // button, which places the caret where it was pressed.
-void TEdit::FocusEntered(FocusSource source) {
-    if (autoSelect_ && source != FocusSource::LeftClick) Native()->SelectAll();
+void TEdit::FocusEntered(bool byLeftClick) {
+    if (autoSelect_ && !byLeftClick) Native()->SelectAll();
 }
 
 ControlParams TEdit::MakeParams() const {
     ControlParams params = TControl::MakeParams();
+    params.Kind = TControlKind::ckEdit;
     params.Text = text_;
-    params.Kind = EditParams{};  // the defaults the form relies on
     return params;
 }
 
@@ -182,8 +177,8 @@ const TClassInfo& TButton::StaticClassInfo() {
 
 ControlParams TButton::MakeParams() const {
     ControlParams params = TControl::MakeParams();
+    params.Kind = TControlKind::ckButton;
     params.Text = caption_;
-    params.Kind = ButtonParams{};
     return params;
 }
 

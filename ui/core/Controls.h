@@ -15,9 +15,10 @@ namespace ui {
 
 class TForm;
 
-// How the focus came to a control, from what the window system reported and from whether the
-// form itself was moving the focus on for Tab or Shift+Tab.
-FocusSource DecideFocusSource(const FocusReport& report, bool movedForTab);
+// Whether a press of the left mouse button brought the focus to a control, from what the
+// window system reported and from whether the form itself was moving the focus on for Tab
+// or Shift+Tab (the button may happen to be held then).
+bool FocusedByLeftClick(const FocusReport& report, bool movedForTab);
 
 class TControl : public TComponent, private IControlEvents {
 public:
@@ -52,17 +53,17 @@ public:
     void SetComputedBounds(const Rect& bounds) { bounds_ = bounds; }
     // Scales the bounds and the anchoring state to a density, from the values last set by
     // the program or the stream; like SetComputedBounds, the form pushes the result.
-    virtual void ScaleTo(int newPpi);
+    void ScaleTo(int newDensity);
     // Adjusts the height to the font where the control sizes itself (the edit).
-    virtual void AdjustToFont(std::int32_t /*textHeight*/, int /*ppi*/) {}
+    virtual void AdjustToFont(std::int32_t /*textHeight*/, int /*density*/) {}
 
 protected:
     // What the binding needs to make the native control: each kind adds its text and its own
     // settings to what every control has.
     virtual ControlParams MakeParams() const;
     virtual void Click() {}
-    // The focus has come to the control, in the way `source` says.
-    virtual void FocusEntered(FocusSource /*source*/) {}
+    // The focus has come to the control, by a press of the left mouse button or otherwise.
+    virtual void FocusEntered(bool /*byLeftClick*/) {}
 
 private:
     // What the form description sets while it is streamed in, before any window exists.
@@ -84,7 +85,7 @@ private:
     // or the stream, and the density they were given at. Scaling these, not the current
     // layout, keeps rounding errors from adding up as the window moves between monitors.
     struct Origin {
-        int PixelsPerInch = DesignPixelsPerInch;
+        int Density = DesignDensity;
         Rect Bounds;
         geometry::AnchorCapture Anchoring;
     };
@@ -120,11 +121,11 @@ public:
     static const TClassInfo& StaticClassInfo();
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
-    void AdjustToFont(std::int32_t textHeight, int ppi) override;
+    void AdjustToFont(std::int32_t textHeight, int density) override;
 
 protected:
     ControlParams MakeParams() const override;
-    void FocusEntered(FocusSource source) override;
+    void FocusEntered(bool byLeftClick) override;
 
 private:
     void SetText(std::string text) { text_ = std::move(text); }

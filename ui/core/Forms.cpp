@@ -131,7 +131,7 @@ void TForm::SetFontStyle(std::vector<std::string> styles) {
 
 void TForm::SetPixelsPerInch(std::int32_t v) {
     if (v <= 0) throw EReadError("must be positive, found " + std::to_string(v));
-    pixelsPerInch_ = v;
+    density_ = v;
 }
 
 void TForm::NativeException(std::exception_ptr error) noexcept { host_->HandleException(error); }
@@ -150,7 +150,7 @@ void TForm::AfterConstruction(IFormHost& host) {
 void TForm::Loaded() {
     TComponent::Loaded();
     fontOriginHeight_ = font_.Height;
-    fontOriginPpi_ = pixelsPerInch_;
+    fontOriginDensity_ = density_;
 }
 
 void TForm::CreateHandle() {
@@ -159,17 +159,15 @@ void TForm::CreateHandle() {
     params.Caption = caption_;
     params.ClientSize = geometry::Shown(client_);
     params.Color = color_;
-    params.BorderStyle = borderStyle_;
-    params.BorderIcons = borderIcons_;
     params.Font = font_;
     params.OwnsTaskbarButton = host_->FormsOnTaskBar();
     native_ = host_->Platform().CreateFormWindow(params, *this);
 
     // The description's numbers are at its own density; the monitor may have another.
-    const int monitorPpi = native_->PixelsPerInch();
-    if (Scaled && monitorPpi != pixelsPerInch_) {
-        const Size scaledClient = geometry::ScaleSize(client_, monitorPpi, pixelsPerInch_);
-        ScaleTo(monitorPpi);
+    const int monitorDensity = native_->Density();
+    if (monitorDensity != density_) {
+        const Size scaledClient = geometry::ScaleSize(client_, monitorDensity, density_);
+        ScaleTo(monitorDensity);
         client_ = scaledClient;
         native_->SetClientSize(geometry::Shown(client_));
     } else {
@@ -178,17 +176,17 @@ void TForm::CreateHandle() {
     for (TControl* c : controls_) c->CreateHandle(*native_);
 }
 
-void TForm::ScaleTo(int newPpi) {
-    font_.Height = geometry::MulDiv(fontOriginHeight_, newPpi, fontOriginPpi_);
-    pixelsPerInch_ = newPpi;
-    for (TControl* c : controls_) c->ScaleTo(newPpi);
+void TForm::ScaleTo(int newDensity) {
+    font_.Height = geometry::MulDiv(fontOriginHeight_, newDensity, fontOriginDensity_);
+    density_ = newDensity;
+    for (TControl* c : controls_) c->ScaleTo(newDensity);
     ApplyFont();
 }
 
 void TForm::ApplyFont() {
     native_->SetFont(font_);
     const std::int32_t textHeight = native_->FontTextHeight();
-    for (TControl* c : controls_) c->AdjustToFont(textHeight, pixelsPerInch_);
+    for (TControl* c : controls_) c->AdjustToFont(textHeight, density_);
 }
 
 void TForm::DoCreate() {
@@ -210,7 +208,7 @@ void TForm::LayOut(bool pushAll) {
 }
 
 // Only a form that was made whole shows or closes: its window exists.
-void TForm::Show(TShowState state) { native_->Show(state); }
+void TForm::Show(TWindowState state) { native_->Show(state); }
 
 void TForm::Close() {
     native_->Hide();
@@ -236,12 +234,12 @@ void TForm::NativeResized(Size client) {
 // Once scaled, the form is laid out at once for the client size the window is about to have,
 // whatever its state: a minimised or maximised window gets no size change that would do it.
 std::optional<Size> TForm::NativeDensityChanged(const DensityChange& change) {
-    if (Destroying() || change.NewPpi <= 0 || change.NewPpi == pixelsPerInch_) return std::nullopt;
-    const int oldPpi = pixelsPerInch_;
-    ScaleTo(change.NewPpi);
+    if (Destroying() || change.NewDensity <= 0 || change.NewDensity == density_) return std::nullopt;
+    const int oldDensity = density_;
+    ScaleTo(change.NewDensity);
     const Size restored = change.State == TWindowState::wsNormal && change.Proposed
                               ? *change.Proposed
-                              : geometry::ScaleSize(change.RestoredClient, change.NewPpi, oldPpi);
+                              : geometry::ScaleSize(change.RestoredClient, change.NewDensity, oldDensity);
     client_ = change.State == TWindowState::wsMaximized ? change.CurrentClient : restored;
     LayOut(true);  // scaling moved every control, anchored or not
     return geometry::Shown(restored);

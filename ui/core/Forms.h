@@ -28,16 +28,14 @@ public:
     void AfterConstruction(IFormHost& host);
 
     Size ClientSize() const { return client_; }
-    // Density the form's numbers are currently given at.
-    int PixelsPerInch() const { return pixelsPerInch_; }
-
-    // Whether the form scales itself to the density of the monitor its window opens on.
-    bool Scaled = true;
+    // Density the form's numbers are currently given at: its description's, until the form
+    // is scaled to its monitor's.
+    int Density() const { return density_; }
 
     TNotifyEvent OnCreate;
 
     INativeForm* Native() const { return native_.get(); }
-    void Show(TShowState state);
+    void Show(TWindowState state);
     void Close();
 
     // Used by controls.
@@ -68,7 +66,7 @@ private:
     void CreateHandle();
     // Scales the controls, the font and the anchoring state, without pushing the controls'
     // bounds.
-    void ScaleTo(int newPpi);
+    void ScaleTo(int newDensity);
     // Anchors the controls to the client size and pushes what moved (or, with `pushAll`,
     // every control) to the native windows in one batch.
     void LayOut(bool pushAll);
@@ -89,16 +87,13 @@ private:
     IFormHost* host_ = nullptr;
     std::string caption_;
     TColor color_ = clBtnFace;
-    // The frame the form relies on: nothing changes it.
-    TBorderStyle borderStyle_ = TBorderStyle::bsSizeable;
-    TBorderIcons borderIcons_;
     Size client_{0, 0};
     FontParams font_;
-    int pixelsPerInch_ = DesignPixelsPerInch;
+    int density_ = DesignDensity;
     // The font height as the description gives it, and at which density: every density
     // change scales from these, so the font never drifts.
     std::int32_t fontOriginHeight_ = 0;
-    int fontOriginPpi_ = DesignPixelsPerInch;
+    int fontOriginDensity_ = DesignDensity;
     // The controls this form is parent of, in creation order (their z-order).
     std::vector<TControl*> controls_;
     TControl* activeControl_ = nullptr;

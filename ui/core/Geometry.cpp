@@ -15,20 +15,20 @@ std::int32_t MulDiv(std::int32_t value, std::int32_t numerator, std::int32_t den
     return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 
-Rect ScaleBounds(const Rect& b, int newPpi, int oldPpi) {
-    const std::int32_t left = MulDiv(b.Left, newPpi, oldPpi);
-    const std::int32_t top = MulDiv(b.Top, newPpi, oldPpi);
-    const std::int32_t right = MulDiv(b.Right(), newPpi, oldPpi);
-    const std::int32_t bottom = MulDiv(b.Bottom(), newPpi, oldPpi);
+Rect ScaleBounds(const Rect& b, int newDensity, int oldDensity) {
+    const std::int32_t left = MulDiv(b.Left, newDensity, oldDensity);
+    const std::int32_t top = MulDiv(b.Top, newDensity, oldDensity);
+    const std::int32_t right = MulDiv(b.Right(), newDensity, oldDensity);
+    const std::int32_t bottom = MulDiv(b.Bottom(), newDensity, oldDensity);
     return {left, top, right - left, bottom - top};
 }
 
-Size ScaleSize(const Size& s, int newPpi, int oldPpi) {
-    return {MulDiv(s.Width, newPpi, oldPpi), MulDiv(s.Height, newPpi, oldPpi)};
+Size ScaleSize(const Size& s, int newDensity, int oldDensity) {
+    return {MulDiv(s.Width, newDensity, oldDensity), MulDiv(s.Height, newDensity, oldDensity)};
 }
 
-std::int32_t EditAutoHeight(std::int32_t textHeight, int ppi) {
-    return textHeight + 2 * MulDiv(4, ppi, DesignPixelsPerInch);
+std::int32_t EditAutoHeight(std::int32_t textHeight, int density) {
+    return textHeight + 2 * MulDiv(4, density, DesignDensity);
 }
 
 AnchorCapture CaptureAnchors(TAnchors anchors, const Rect& bounds, const Size& client) {

@@ -13,13 +13,13 @@ std::int32_t MulDiv(std::int32_t value, std::int32_t numerator, std::int32_t den
 
 // Scales a rectangle by edges: left/top and right/bottom are scaled and rounded independently,
 // and the size follows from the scaled edges, so adjacent controls stay adjacent.
-Rect ScaleBounds(const Rect& bounds, int newPpi, int oldPpi);
+Rect ScaleBounds(const Rect& bounds, int newDensity, int oldDensity);
 
-Size ScaleSize(const Size& size, int newPpi, int oldPpi);
+Size ScaleSize(const Size& size, int newDensity, int oldDensity);
 
 // Height of a single-line edit that sizes itself to its font: the font's text height plus
 // four pixels of border and padding above and below at design density.
-std::int32_t EditAutoHeight(std::int32_t textHeight, int ppi);
+std::int32_t EditAutoHeight(std::int32_t textHeight, int density);
 
 // A control's bounds as a window system shows them: a size below zero (a window smaller than
 // the margins) shows as empty. The layout itself keeps the negative size.

@@ -10,25 +10,15 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "Types.h"
 
 namespace ui {
 
-enum class TBorderStyle : std::uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+// A window's state, and how a form's window is first shown: a binding maps what its launcher
+// asked for onto it. A window first shown minimised is not activated.
 enum class TWindowState : std::uint8_t { wsNormal, wsMinimized, wsMaximized };
-
-struct TBorderIcons {
-    bool SystemMenu = true;
-    bool Minimize = true;
-    bool Maximize = true;
-    friend bool operator==(const TBorderIcons&, const TBorderIcons&) = default;
-};
-
-// How a form's window is first shown. A binding maps what its launcher asked for onto these.
-enum class TShowState : std::uint8_t { Normal, Maximized, MinimizedNoActivate };
 
 struct TFontStyles {
     bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
@@ -43,58 +33,39 @@ struct FontParams {
     friend bool operator==(const FontParams&, const FontParams&) = default;
 };
 
-// Everything a binding needs to make a form's top-level window, which keeps its caption,
-// colour and frame from then on. The window system picks its place; the client size sets its
+// Everything a binding needs to make a form's top-level window, which keeps its caption and
+// colour from then on. Every form has the one frame: sizeable, with a system menu and
+// minimise and maximise buttons. The window system picks its place; the client size sets its
 // size.
 struct FormWindowParams {
     std::string ClassName;                 // the form's class, e.g. "TForm1": automation finds windows by it
     std::string Caption;                   // UTF-8
     Size ClientSize;                       // at the density the window is created at; never below zero
     TColor Color = clBtnFace;
-    TBorderStyle BorderStyle = TBorderStyle::bsSizeable;
-    TBorderIcons BorderIcons;
     bool OwnsTaskbarButton = true;         // the window carries the taskbar button itself
     FontParams Font;
 };
 
-// What each kind of control takes beyond what every control takes. Text boxes have a single
-// border and no length limit; a memo takes Enter as a new line, never takes Tab (which moves
-// the focus on) and has no scroll bars; buttons are plain push buttons.
-struct MemoParams {
-    bool ReadOnly = false;
-    bool HideSelection = true;
-    bool WordWrap = true;
-    friend bool operator==(const MemoParams&, const MemoParams&) = default;
-};
-struct EditParams {
-    bool ReadOnly = false;
-    bool HideSelection = true;
-    friend bool operator==(const EditParams&, const EditParams&) = default;
-};
-struct ButtonParams {
-    friend bool operator==(const ButtonParams&, const ButtonParams&) = default;
-};
+// The kinds of native control. Text boxes have a single border, no length limit, and hide
+// their selection while they have no focus; a memo wraps its lines, takes Enter as a new
+// line, never takes Tab (which moves the focus on) and has no scroll bars; a button is a
+// plain push button.
+enum class TControlKind : std::uint8_t { ckMemo, ckEdit, ckButton };
 
 // Everything a binding needs to make one native control.
 struct ControlParams {
+    TControlKind Kind = TControlKind::ckMemo;
     std::string Name;
     Rect Bounds;                           // as shown: no size below zero
     std::string Text;                      // UTF-8; a memo's lines joined, each ending in "\n"
     bool TabStop = true;
-    std::variant<MemoParams, EditParams, ButtonParams> Kind;
 };
 
 // How the window system says the focus came to a control; the core decides from this what the
-// control makes of it (FocusSource).
+// control makes of it.
 struct FocusReport {
     bool LeftButtonDown = false;     // the left mouse button was down as the focus moved
-    // The window system moved it for a key of its own: Tab on Win32 (the binding reads the key's
-    // state); Tab, Shift+Tab or a shortcut on Qt (the focus event's reason).
-    bool KeyboardNavigation = false;
 };
-
-// How the keyboard focus came to a control, as the core decides it.
-enum class FocusSource : std::uint8_t { Keyboard, LeftClick, Other };
 
 // Notifications from a native control to its core object.
 class IControlEvents {
@@ -111,7 +82,7 @@ protected:
 // What a binding reports when the density under a window changes. The binding only reports;
 // the core decides the sizes that follow (TForm::NativeDensityChanged).
 struct DensityChange {
-    int NewPpi = DesignPixelsPerInch;
+    int NewDensity = DesignDensity;
     TWindowState State = TWindowState::wsNormal;
     // The client size of the window's normal (restored) placement, still at the old density.
     Size RestoredClient;
@@ -167,16 +138,16 @@ public:
     // Sizes the client area of the window's normal placement: at once for a normal window,
     // on restoring for a minimised or maximised one. Never below zero.
     virtual void SetClientSize(Size client) = 0;
-    // Density in pixels per inch of the monitor the window is on.
-    virtual int PixelsPerInch() const = 0;
+    // Density of the monitor the window is on.
+    virtual int Density() const = 0;
     // The font the form and all its controls share; replaces the previous one.
     virtual void SetFont(const FontParams& font) = 0;
     // Height in pixels of a line of text in the current font.
     virtual std::int32_t FontTextHeight() const = 0;
     // Moves and sizes several controls at once, as one visual update.
     virtual void ApplyBounds(std::span<const BoundsChange> changes) = 0;
-    // Shows the window; whatever the state, it ends up visible.
-    virtual void Show(TShowState state) = 0;
+    // Shows the window in a state; whatever the state, it ends up visible.
+    virtual void Show(TWindowState state) = 0;
     virtual void Hide() = 0;
 };
 
@@ -189,7 +160,7 @@ public:
     // The executable's file name without its extension.
     virtual std::string ExecutableTitle() = 0;
     // How the launcher asked the program's first window to be shown.
-    virtual TShowState LauncherShowState() = 0;
+    virtual TWindowState LauncherShowState() = 0;
     // Dispatches messages until Quit is called.
     virtual void RunMessageLoop() = 0;
     virtual void Quit() = 0;
@@ -197,7 +168,7 @@ public:
     virtual void ShowErrorBox(std::string_view caption, std::string_view text) = 0;
 };
 
-// Supplied by the binding linked into the executable (or by a test support library).
+// Each binding defines it; a program links exactly one binding.
 std::unique_ptr<IPlatform> MakePlatform();
 
 }  // namespace ui

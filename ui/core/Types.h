@@ -70,6 +70,6 @@ constexpr ColorParts Decode(TColor color) {
 inline constexpr std::int32_t DefaultCharset = 1;
 
 // Density at which every number of a form description is given.
-inline constexpr int DesignPixelsPerInch = 96;
+inline constexpr int DesignDensity = 96;
 
 }  // namespace ui

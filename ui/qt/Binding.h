@@ -85,11 +85,11 @@ public:
 
     std::unique_ptr<INativeControl> CreateControl(const ControlParams& params, IControlEvents& events) override;
     void SetClientSize(Size client) override;
-    int PixelsPerInch() const override;
+    int Density() const override;
     void SetFont(const FontParams& font) override;
     std::int32_t FontTextHeight() const override;
     void ApplyBounds(std::span<const BoundsChange> changes) override;
-    void Show(TShowState state) override;
+    void Show(TWindowState state) override;
     void Hide() override;
 
     FormWidget& Widget() const { return *widget_; }
@@ -103,7 +103,7 @@ private:
     // Takes the density of the screen the window belongs on now and reports it; the core
     // decides whether that changes anything.
     void FollowScreen();
-    void ReportDensity(int ppi);
+    void ReportDensity(int density);
 
     IFormEvents& events_;
     const ScreenDensities& densities_;
@@ -112,7 +112,7 @@ private:
     QPointer<FormWidget> widget_;
     // The screen whose density the window has; null once that screen has gone.
     QPointer<QScreen> screen_;
-    int ppi_ = DesignPixelsPerInch;
+    int density_ = DesignDensity;
     bool reconsidering_ = false;
 };
 
@@ -146,7 +146,7 @@ public:
     std::unique_ptr<INativeForm> CreateFormWindow(const FormWindowParams& params, IFormEvents& events) override;
     std::optional<std::vector<std::byte>> FindResourceData(std::string_view name) override;
     std::string ExecutableTitle() override;
-    TShowState LauncherShowState() override;
+    TWindowState LauncherShowState() override;
     void RunMessageLoop() override;
     void Quit() override;
     void ShowErrorBox(std::string_view caption, std::string_view text) override;

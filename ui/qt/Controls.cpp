@@ -29,24 +29,14 @@ protected:
 
 namespace {
 
-// A text box whose selection is hidden while it has no focus, as Windows' are unless told
-// otherwise: the selection is drawn in the colours of unselected text whenever the palette's
-// inactive colours are in use (the focus elsewhere, or the window inactive).
-void HideSelectionWithoutFocus(QWidget& box, bool hide) {
+// A text box whose selection is hidden while it has no focus, as Windows' are: the selection
+// is drawn in the colours of unselected text whenever the palette's inactive colours are in
+// use (the focus elsewhere, or the window inactive).
+void HideSelectionWithoutFocus(QWidget& box) {
     QPalette palette = box.palette();
-    const QPalette standard = box.style()->standardPalette();
-    palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                     hide ? palette.color(QPalette::Inactive, QPalette::Base) : standard.color(QPalette::Inactive, QPalette::Highlight));
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                     hide ? palette.color(QPalette::Inactive, QPalette::Text)
-                          : standard.color(QPalette::Inactive, QPalette::HighlightedText));
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Inactive, QPalette::Base));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Inactive, QPalette::Text));
     box.setPalette(palette);
-}
-
-// Tab and Shift+Tab are the core's to handle (FormWidget::focusNextPrevChild); what reaches
-// here by keyboard is Qt's own navigation, a shortcut say.
-bool ByKeyboard(Qt::FocusReason reason) {
-    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
 }
 
 // The behaviour all our controls share: they tell their core object when they get the focus.
@@ -66,7 +56,7 @@ protected:
         // Closing a popup (a context menu) gives the focus back where it was: it never left,
         // as on Windows, whose menus do not take the focus.
         if (event->reason() == Qt::PopupFocusReason) return;
-        const FocusReport report{(QGuiApplication::mouseButtons() & Qt::LeftButton) != 0, ByKeyboard(event->reason())};
+        const FocusReport report{(QGuiApplication::mouseButtons() & Qt::LeftButton) != 0};
         Guarded(events_, [&] { events_.NativeFocused(report); });
     }
 
@@ -85,10 +75,8 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         // Tab moves the focus on through the form instead of being typed.
         setTabChangesFocus(true);
-        const MemoParams& memo = std::get<MemoParams>(params.Kind);
-        setLineWrapMode(memo.WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-        setReadOnly(memo.ReadOnly);
-        HideSelectionWithoutFocus(*this, memo.HideSelection);
+        setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        HideSelectionWithoutFocus(*this);
     }
 
     void SelectAll() override { selectAll(); }
@@ -100,9 +88,7 @@ public:
         // Text boxes have no length limit; Qt's default would be 32767 characters.
         setMaxLength(std::numeric_limits<int>::max());
         setText(QString::fromStdString(params.Text));
-        const EditParams& edit = std::get<EditParams>(params.Kind);
-        setReadOnly(edit.ReadOnly);
-        HideSelectionWithoutFocus(*this, edit.HideSelection);
+        HideSelectionWithoutFocus(*this);
         setCursorPosition(0);
     }
 
@@ -128,15 +114,12 @@ std::pair<QWidget*, ControlKind*> Make(const ControlParams& params, IControlEven
 }
 
 std::pair<QWidget*, ControlKind*> Make(const ControlParams& params, IControlEvents& events, QWidget* parent) {
-    struct Maker {
-        const ControlParams& params;
-        IControlEvents& events;
-        QWidget* parent;
-        auto operator()(const MemoParams&) const { return Make<Memo>(params, events, parent); }
-        auto operator()(const EditParams&) const { return Make<Edit>(params, events, parent); }
-        auto operator()(const ButtonParams&) const { return Make<Button>(params, events, parent); }
-    };
-    return std::visit(Maker{params, events, parent}, params.Kind);
+    switch (params.Kind) {
+    case TControlKind::ckMemo: return Make<Memo>(params, events, parent);
+    case TControlKind::ckEdit: return Make<Edit>(params, events, parent);
+    case TControlKind::ckButton: break;
+    }
+    return Make<Button>(params, events, parent);
 }
 
 }  // namespace

@@ -18,14 +18,9 @@ namespace ui::qt {
 
 namespace {
 
-Qt::WindowFlags FlagsFor(const FormWindowParams& params) {
-    if (params.BorderStyle == TBorderStyle::bsNone) return Qt::Window | Qt::FramelessWindowHint;
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if (params.BorderIcons.SystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (params.BorderIcons.Minimize) flags |= Qt::WindowMinimizeButtonHint;
-    if (params.BorderIcons.Maximize) flags |= Qt::WindowMaximizeButtonHint;
-    return flags;
-}
+// The one frame a form has: sizeable, with a system menu, minimise and maximise buttons.
+constexpr Qt::WindowFlags FormFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                      Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
 
 // The window's state as the layer names it; full screen counts as maximised.
 TWindowState StateOf(const QWidget& window) {
@@ -116,9 +111,9 @@ bool FormWidget::focusNextPrevChild(bool next) {
 FormWindow::FormWindow(const FormWindowParams& params, IFormEvents& events, const ScreenDensities& densities)
     : events_(events), densities_(densities), widget_(new FormWidget(events)) {
     widget_->setObjectName(QString::fromStdString(params.ClassName));
-    widget_->setWindowFlags(FlagsFor(params));
+    widget_->setWindowFlags(FormFlags);
     widget_->setWindowTitle(QString::fromStdString(params.Caption));
-    SetBackground(*widget_, QPalette::Window, params.Color);
+    SetBackground(*widget_, params.Color);
     widget_->setFont(MakeFont(params.Font));
     // The window manager picks the place; the size is the client area asked for.
     widget_->resize(params.ClientSize.Width, params.ClientSize.Height);
@@ -129,7 +124,7 @@ FormWindow::FormWindow(const FormWindowParams& params, IFormEvents& events, cons
     // the window manager puts it elsewhere, the first placement corrects it.
     screen_ = densities_.PerScreen() ? QGuiApplication::screenAt(QCursor::pos()) : nullptr;
     if (!screen_) screen_ = widget_->screen();
-    if (screen_) ppi_ = densities_.PixelsPerInch(*screen_);
+    if (screen_) density_ = densities_.Density(*screen_);
 
     for (QScreen* screen : QGuiApplication::screens()) Watch(screen);
     auto* app = qGuiApp;
@@ -177,20 +172,20 @@ void FormWindow::FollowScreen() {
         for (QScreen* screen : screens) {
             if (screen == screen_) current = areas.size();
             const QRect g = screen->geometry();
-            areas.push_back({{g.x(), g.y(), g.width(), g.height()}, densities_.PixelsPerInch(*screen)});
+            areas.push_back({{g.x(), g.y(), g.width(), g.height()}, densities_.Density(*screen)});
         }
         const QRect frame = widget_->frameGeometry();
-        const auto index = scale::ScreenForWindow({frame.x(), frame.y(), frame.width(), frame.height()}, ppi_, current, areas);
+        const auto index = scale::ScreenForWindow({frame.x(), frame.y(), frame.width(), frame.height()}, density_, current, areas);
         chosen = index ? screens.at(static_cast<qsizetype>(*index)) : QGuiApplication::primaryScreen();
     }
     screen_ = chosen;
-    if (chosen) ReportDensity(densities_.PixelsPerInch(*chosen));
+    if (chosen) ReportDensity(densities_.Density(*chosen));
 }
 
-void FormWindow::ReportDensity(int ppi) {
-    ppi_ = ppi;
+void FormWindow::ReportDensity(int density) {
+    density_ = density;
     DensityChange change;
-    change.NewPpi = ppi;
+    change.NewDensity = density;
     change.State = StateOf(*widget_);
     const QRect normal = widget_->normalGeometry();
     change.RestoredClient = change.State != TWindowState::wsNormal && normal.isValid() ? Size{normal.width(), normal.height()}
@@ -209,7 +204,7 @@ Size FormWindow::ClientSize() const { return {widget_->width(), widget_->height(
 
 void FormWindow::SetClientSize(Size client) { widget_->ResizeNormal({client.Width, client.Height}); }
 
-int FormWindow::PixelsPerInch() const { return ppi_; }
+int FormWindow::Density() const { return density_; }
 
 void FormWindow::SetFont(const FontParams& font) { widget_->setFont(MakeFont(font)); }
 
@@ -224,14 +219,14 @@ void FormWindow::ApplyBounds(std::span<const BoundsChange> changes) {
     widget_->setUpdatesEnabled(true);
 }
 
-void FormWindow::Show(TShowState state) {
+void FormWindow::Show(TWindowState state) {
     switch (state) {
-    case TShowState::Maximized: widget_->showMaximized(); return;
-    case TShowState::MinimizedNoActivate:
+    case TWindowState::wsMaximized: widget_->showMaximized(); return;
+    case TWindowState::wsMinimized:
         widget_->setAttribute(Qt::WA_ShowWithoutActivating);
         widget_->showMinimized();
         return;
-    case TShowState::Normal: widget_->show(); return;
+    case TWindowState::wsNormal: widget_->show(); return;
     }
 }
 

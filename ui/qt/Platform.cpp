@@ -96,7 +96,7 @@ std::string Platform::ExecutableTitle() {
 }
 
 // A Linux launcher has no show command to pass (a desktop entry starts a program plainly).
-TShowState Platform::LauncherShowState() { return TShowState::Normal; }
+TWindowState Platform::LauncherShowState() { return TWindowState::wsNormal; }
 
 void Platform::RunMessageLoop() {
     if (app_) QApplication::exec();

@@ -49,13 +49,13 @@ void ScreenDensities::Started() {
     factors_ = scale::FactorsByName(settings_, names);
 }
 
-int ScreenDensities::PixelsPerInch(const QScreen& screen) const {
+int ScreenDensities::Density(const QScreen& screen) const {
     // With Qt's scaling off, a screen's logical density is the desktop's base: Xft.dpi, or 96.
     const int base = qRound(screen.logicalDotsPerInch());
     if (!perScreen_) return base;
     const QRect pixels = screen.geometry();
     const QSizeF millimetres = screen.physicalSize();
-    return scale::PixelsPerInch(settings_, factors_,
+    return scale::Density(settings_, factors_,
                                 {screen.name().toStdString(), base, pixels.width(), pixels.height(), millimetres.width(),
                                  millimetres.height()});
 }

@@ -26,7 +26,7 @@ public:
     void Started();
 
     bool PerScreen() const { return perScreen_; }
-    int PixelsPerInch(const QScreen& screen) const;
+    int Density(const QScreen& screen) const;
 
 private:
     scale::Settings settings_;

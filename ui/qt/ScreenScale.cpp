@@ -12,7 +12,7 @@ namespace ui::qt::scale {
 
 namespace {
 
-constexpr double BaseDpi = 96;
+constexpr double DesignDensity = 96;
 
 std::string_view Trimmed(std::string_view text) {
     constexpr std::string_view space = " \t\n\r\f\v";
@@ -134,7 +134,7 @@ ScreenFactors FactorsByName(const Settings& settings, std::span<const std::strin
     return factors;
 }
 
-int PixelsPerInch(const Settings& settings, const ScreenFactors& factors, const ScreenFacts& screen) {
+int Density(const Settings& settings, const ScreenFactors& factors, const ScreenFacts& screen) {
     double factor = 1;
     const auto listed = factors.ByName.find(screen.Name);
     if (factors.ReplaceBase && listed != factors.ByName.end()) {
@@ -142,15 +142,15 @@ int PixelsPerInch(const Settings& settings, const ScreenFactors& factors, const 
     } else if (settings.UseBaseDpi) {
         if (settings.UsePhysicalDpi && screen.WidthMm > 0 && screen.HeightMm > 0) {
             const double physical = (screen.WidthPx / screen.WidthMm + screen.HeightPx / screen.HeightMm) * 25.4 * 0.5;
-            factor = std::round(physical) / BaseDpi;
+            factor = std::round(physical) / DesignDensity;
         } else if (!settings.UsePhysicalDpi) {
-            factor = screen.BaseDpi / BaseDpi;
+            factor = screen.XftDpi / DesignDensity;
         }
     }
-    return static_cast<int>(std::lround(BaseDpi * factor * settings.GlobalFactor));
+    return static_cast<int>(std::lround(DesignDensity * factor * settings.GlobalFactor));
 }
 
-std::optional<std::size_t> ScreenForWindow(Area frame, int currentPpi, std::optional<std::size_t> current,
+std::optional<std::size_t> ScreenForWindow(Area frame, int currentDensity, std::optional<std::size_t> current,
                                            std::span<const ScreenArea> screens) {
     if (current && *current >= screens.size()) current.reset();
     const auto under = ScreenAt(screens, CentreX(frame), CentreY(frame));
@@ -165,8 +165,8 @@ std::optional<std::size_t> ScreenForWindow(Area frame, int currentPpi, std::opti
     }
     if (!under || *under == *current) return current;
     const ScreenArea& next = screens[*under];
-    if (next.Ppi == currentPpi || currentPpi <= 0) return under;
-    const auto scaled = [&](int v) { return static_cast<int>(std::lround(static_cast<double>(v) * next.Ppi / currentPpi)); };
+    if (next.Density == currentDensity || currentDensity <= 0) return under;
+    const auto scaled = [&](int v) { return static_cast<int>(std::lround(static_cast<double>(v) * next.Density / currentDensity)); };
     const Area there{frame.Left, frame.Top, scaled(frame.Width), scaled(frame.Height)};
     return Contains(next.Bounds, CentreX(there), CentreY(there)) ? under : current;
 }

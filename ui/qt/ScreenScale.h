@@ -64,13 +64,13 @@ ScreenFactors FactorsByName(const Settings& settings, std::span<const std::strin
 
 struct ScreenFacts {
     std::string Name;
-    int BaseDpi = 96;           // Xft.dpi, or 96
+    int XftDpi = 96;            // Xft.dpi, or 96
     int WidthPx = 0, HeightPx = 0;
     double WidthMm = 0, HeightMm = 0;
 };
 
 // The screen's density in pixels per inch, rounded to a whole number.
-int PixelsPerInch(const Settings& settings, const ScreenFactors& factors, const ScreenFacts& screen);
+int Density(const Settings& settings, const ScreenFactors& factors, const ScreenFacts& screen);
 
 // ---- which screen's density a window follows ----
 
@@ -81,7 +81,7 @@ struct Area {
 
 struct ScreenArea {
     Area Bounds;
-    int Ppi = 96;
+    int Density = 96;
 };
 
 // The screen whose density the window should have: the one under the window's centre, if
@@ -89,7 +89,7 @@ struct ScreenArea {
 // it. Otherwise the window stays at `current`'s density: a window that straddles two screens
 // of different density cannot then flap between them as it grows and shrinks. Nothing when
 // no screen qualifies and `current` is gone.
-std::optional<std::size_t> ScreenForWindow(Area frame, int currentPpi, std::optional<std::size_t> current,
+std::optional<std::size_t> ScreenForWindow(Area frame, int currentDensity, std::optional<std::size_t> current,
                                            std::span<const ScreenArea> screens);
 
 }  // namespace ui::qt::scale

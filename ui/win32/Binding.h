@@ -57,11 +57,11 @@ public:
 
     std::unique_ptr<INativeControl> CreateControl(const ControlParams& params, IControlEvents& events) override;
     void SetClientSize(Size client) override;
-    int PixelsPerInch() const override;
+    int Density() const override;
     void SetFont(const FontParams& font) override;
     std::int32_t FontTextHeight() const override;
     void ApplyBounds(std::span<const BoundsChange> changes) override;
-    void Show(TShowState state) override;
+    void Show(TWindowState state) override;
     void Hide() override;
 
     HWND Handle() const { return hwnd_; }
@@ -74,28 +74,27 @@ public:
 private:
     Size ClientSize() const;
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    void OnDpiChanged(int newDpi, const RECT& suggested);
+    void OnDpiChanged(int newDensity, const RECT& suggested);
     void OnCommand(WORD code, HWND from);
     void TakeColor(TColor color);
     void TakeIcons();
-    // What the frame adds to a client size, as the window's frame is drawn at `dpi_`.
+    // What the frame adds to a client size, as the window's frame is drawn at `density_`.
     Size FrameSize() const;
     // The window's size for a client size, with that frame.
     Size OuterSize(Size client) const;
     // The client size of the window's normal placement, whatever its state, with the frame
-    // of `dpi_`.
+    // of `density_`.
     Size RestoredClientSize() const;
 
     IFormEvents& events_;
     HINSTANCE instance_;
     // The density the form was last told of, which the normal placement's frame was drawn at.
-    int dpi_ = DesignPixelsPerInch;
+    int density_ = DesignDensity;
     // Whether the system draws the frame at the monitor's density, as asked in WM_NCCREATE.
     bool scaledFrame_ = false;
     // The icons shown on a scaled frame; released after the window.
     UniqueIcon smallIcon_;
     UniqueIcon bigIcon_;
-    DWORD style_;
     DWORD exStyle_;
     HWND hwnd_ = nullptr;  // valid from the first message on; owned by window_ once created
     UniqueWindow window_;
@@ -113,7 +112,7 @@ public:
     std::unique_ptr<INativeForm> CreateFormWindow(const FormWindowParams& params, IFormEvents& events) override;
     std::optional<std::vector<std::byte>> FindResourceData(std::string_view name) override;
     std::string ExecutableTitle() override;
-    TShowState LauncherShowState() override;
+    TWindowState LauncherShowState() override;
     void RunMessageLoop() override;
     void Quit() override;
     void ShowErrorBox(std::string_view caption, std::string_view text) override;

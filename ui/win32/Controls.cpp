@@ -1,7 +1,5 @@
 // The Win32 binding's controls: EDIT and BUTTON windows made with everything they show, and
 // what they tell their form.
-#include <variant>
-
 #include "Binding.h"
 
 #include <commctrl.h>
@@ -15,27 +13,23 @@ namespace {
 // Window property that leads from a control's handle back to its object.
 constexpr const wchar_t* ControlProperty = L"AnchorForm.Control";
 
-DWORD TextBoxStyle(bool readOnly, bool hideSelection) {
-    return (readOnly ? DWORD{ES_READONLY} : 0) | (hideSelection ? 0 : DWORD{ES_NOHIDESEL});
+// Text boxes hide their selection while they have no focus (no ES_NOHIDESEL); the memo wraps
+// its lines (no ES_AUTOHSCROLL), and ES_WANTRETURN makes Enter start a new line in it rather
+// than go to the form. BS_NOTIFY: the button tells its parent when it gets the focus.
+DWORD KindStyle(TControlKind kind) {
+    switch (kind) {
+    case TControlKind::ckMemo: return ES_MULTILINE | ES_AUTOVSCROLL | ES_LEFT | ES_WANTRETURN;
+    case TControlKind::ckEdit: return ES_AUTOHSCROLL | ES_LEFT;
+    case TControlKind::ckButton: break;
+    }
+    return BS_NOTIFY | BS_PUSHBUTTON;
 }
-
-DWORD KindStyle(const MemoParams& memo) {
-    // ES_WANTRETURN: Enter starts a new line rather than going to the form.
-    const DWORD style = ES_MULTILINE | ES_AUTOVSCROLL | ES_LEFT | ES_WANTRETURN | TextBoxStyle(memo.ReadOnly, memo.HideSelection);
-    return memo.WordWrap ? style : style | ES_AUTOHSCROLL;
-}
-
-DWORD KindStyle(const EditParams& edit) { return ES_AUTOHSCROLL | ES_LEFT | TextBoxStyle(edit.ReadOnly, edit.HideSelection); }
-
-// BS_NOTIFY: the button tells its parent when it gets the focus.
-DWORD KindStyle(const ButtonParams&) { return BS_NOTIFY | BS_PUSHBUTTON; }
 
 DWORD StyleFor(const ControlParams& params) {
-    const DWORD kind = std::visit([](const auto& k) { return KindStyle(k); }, params.Kind);
-    return WS_CHILD | WS_VISIBLE | (params.TabStop ? WS_TABSTOP : 0) | kind;
+    return WS_CHILD | WS_VISIBLE | (params.TabStop ? WS_TABSTOP : 0) | KindStyle(params.Kind);
 }
 
-bool MakesButton(const ControlParams& params) { return std::holds_alternative<ButtonParams>(params.Kind); }
+bool MakesButton(const ControlParams& params) { return params.Kind == TControlKind::ckButton; }
 
 }  // namespace
 

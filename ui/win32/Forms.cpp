@@ -16,27 +16,10 @@ namespace ui::win32 {
 
 namespace {
 
-DWORD StyleFor(const FormWindowParams& params) {
-    DWORD style = WS_CLIPCHILDREN;
-    switch (params.BorderStyle) {
-    case TBorderStyle::bsNone: return style | WS_POPUP;
-    case TBorderStyle::bsSizeable:
-    case TBorderStyle::bsSizeToolWin: style |= WS_CAPTION | WS_THICKFRAME; break;
-    default: style |= WS_CAPTION | WS_BORDER; break;
-    }
-    if (params.BorderIcons.SystemMenu) style |= WS_SYSMENU;
-    if (params.BorderIcons.Minimize) style |= WS_MINIMIZEBOX;
-    if (params.BorderIcons.Maximize) style |= WS_MAXIMIZEBOX;
-    return style;
-}
+// The one frame a form has: sizeable, with a system menu, minimise and maximise buttons.
+constexpr DWORD FormStyle = WS_CLIPCHILDREN | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
-DWORD ExStyleFor(const FormWindowParams& params) {
-    DWORD exStyle = params.OwnsTaskbarButton ? WS_EX_APPWINDOW : 0;
-    if (params.BorderStyle == TBorderStyle::bsDialog) exStyle |= WS_EX_DLGMODALFRAME;
-    if (params.BorderStyle == TBorderStyle::bsToolWindow || params.BorderStyle == TBorderStyle::bsSizeToolWin)
-        exStyle |= WS_EX_TOOLWINDOW;
-    return exStyle;
-}
+DWORD ExStyleFor(const FormWindowParams& params) { return params.OwnsTaskbarButton ? WS_EX_APPWINDOW : 0; }
 
 UniqueFont MakeFont(const FontParams& font) {
     const std::wstring name = Widen(font.Name);
@@ -49,21 +32,21 @@ UniqueFont MakeFont(const FontParams& font) {
 }  // namespace
 
 FormWindow::FormWindow(Platform& platform, const FormWindowParams& params, IFormEvents& events)
-    : events_(events), instance_(platform.Instance()), style_(StyleFor(params)), exStyle_(ExStyleFor(params)) {
+    : events_(events), instance_(platform.Instance()), exStyle_(ExStyleFor(params)) {
     TakeColor(params.Color);
     font_ = MakeFont(params.Font);
 
     // The system picks the place; the size is the one that gives the wanted client area with
     // the system's frame, corrected below once the window's own frame is known.
     RECT outer{0, 0, params.ClientSize.Width, params.ClientSize.Height};
-    AdjustForDpi(outer, style_, exStyle_, SystemDpi());
+    AdjustForDpi(outer, FormStyle, exStyle_, SystemDpi());
     const std::wstring caption = Widen(params.Caption);
-    HWND hwnd = CreateWindowExW(exStyle_, platform.FormClass(params.ClassName), caption.c_str(), style_, CW_USEDEFAULT,
+    HWND hwnd = CreateWindowExW(exStyle_, platform.FormClass(params.ClassName), caption.c_str(), FormStyle, CW_USEDEFAULT,
                                 CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
                                 platform.Instance(), this);
     if (!hwnd) throw Exception("Cannot create the window of " + params.ClassName + " (error " + std::to_string(GetLastError()) + ")");
     window_.reset(hwnd);
-    dpi_ = WindowDpi(hwnd);
+    density_ = WindowDpi(hwnd);
     TakeIcons();
     if (ClientSize() != params.ClientSize) SetClientSize(params.ClientSize);
 }
@@ -102,7 +85,7 @@ Size FormWindow::ClientSize() const {
 // monitor's metrics would give it the size it does not have.
 Size FormWindow::FrameSize() const {
     RECT outer{0, 0, 0, 0};
-    AdjustForDpi(outer, style_, exStyle_, scaledFrame_ ? dpi_ : SystemDpi());
+    AdjustForDpi(outer, FormStyle, exStyle_, scaledFrame_ ? density_ : SystemDpi());
     return {outer.right - outer.left, outer.bottom - outer.top};
 }
 
@@ -136,7 +119,7 @@ void FormWindow::SetClientSize(Size client) {
     SetWindowPlacement(hwnd_, &placement);
 }
 
-int FormWindow::PixelsPerInch() const { return dpi_; }
+int FormWindow::Density() const { return density_; }
 
 void FormWindow::SetFont(const FontParams& font) {
     UniqueFont replacement = MakeFont(font);
@@ -169,11 +152,11 @@ void FormWindow::ApplyBounds(std::span<const BoundsChange> changes) {
         place(c, [&](HWND h, int x, int y, int w, int hgt) { SetWindowPos(h, nullptr, x, y, w, hgt, flags); });
 }
 
-void FormWindow::Show(TShowState state) {
+void FormWindow::Show(TWindowState state) {
     switch (state) {
-    case TShowState::Maximized: ShowWindow(hwnd_, SW_SHOWMAXIMIZED); break;
-    case TShowState::MinimizedNoActivate: ShowWindow(hwnd_, SW_SHOWMINNOACTIVE); break;
-    case TShowState::Normal:
+    case TWindowState::wsMaximized: ShowWindow(hwnd_, SW_SHOWMAXIMIZED); break;
+    case TWindowState::wsMinimized: ShowWindow(hwnd_, SW_SHOWMINNOACTIVE); break;
+    case TWindowState::wsNormal:
         ShowWindow(hwnd_, SW_SHOWNORMAL);
         // A process's first ShowWindow may take the launcher's own command instead (hidden,
         // minimised); the second one is ours.
@@ -248,15 +231,15 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd_, message, wParam, lParam);
 }
 
-void FormWindow::OnDpiChanged(int newDpi, const RECT& suggested) {
+void FormWindow::OnDpiChanged(int newDensity, const RECT& suggested) {
     DensityChange change;
-    change.NewPpi = newDpi;
+    change.NewDensity = newDensity;
     change.State = IsIconic(hwnd_) ? TWindowState::wsMinimized
                    : IsZoomed(hwnd_) ? TWindowState::wsMaximized
                                      : TWindowState::wsNormal;
     // The normal placement was laid out with the old density's frame.
     change.RestoredClient = RestoredClientSize();
-    dpi_ = newDpi;
+    density_ = newDensity;
     change.CurrentClient = ClientSize();
     const Size frame = FrameSize();
     if (change.State == TWindowState::wsNormal)
@@ -279,7 +262,7 @@ void FormWindow::OnDpiChanged(int newDpi, const RECT& suggested) {
 void FormWindow::TakeIcons() {
     if (!scaledFrame_) return;
     auto load = [this](int width, int height) {
-        return UniqueIcon(LoadIconAtSize(instance_, L"MAINICON", MetricForDpi(width, dpi_), MetricForDpi(height, dpi_)));
+        return UniqueIcon(LoadIconAtSize(instance_, L"MAINICON", MetricForDpi(width, density_), MetricForDpi(height, density_)));
     };
     UniqueIcon small = load(SM_CXSMICON, SM_CYSMICON);
     UniqueIcon big = load(SM_CXICON, SM_CYICON);

@@ -67,15 +67,15 @@ std::string Platform::ExecutableTitle() {
 
 // The one place where the launcher's show command is read: maximised and minimised without
 // activation are honoured; anything else, hiding included, shows a normal window.
-TShowState Platform::LauncherShowState() {
+TWindowState Platform::LauncherShowState() {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     GetStartupInfoW(&startup);
-    if (!(startup.dwFlags & STARTF_USESHOWWINDOW)) return TShowState::Normal;
+    if (!(startup.dwFlags & STARTF_USESHOWWINDOW)) return TWindowState::wsNormal;
     switch (startup.wShowWindow) {
-    case SW_SHOWMAXIMIZED: return TShowState::Maximized;
-    case SW_SHOWMINNOACTIVE: return TShowState::MinimizedNoActivate;
-    default: return TShowState::Normal;
+    case SW_SHOWMAXIMIZED: return TWindowState::wsMaximized;
+    case SW_SHOWMINNOACTIVE: return TWindowState::wsMinimized;
+    default: return TWindowState::wsNormal;
     }
 }
 
