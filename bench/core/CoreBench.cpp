@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "forms/Unit1.h"
-#include "support/FakePlatform.h"
+#include "fake/FakePlatform.h"
 #include "FormStreamWriter.h"
 #include "ui/core/FormStream.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "forms/Unit1.h"
-#include "support/FakePlatform.h"
-#include "support/Printing.h"
+#include "fake/FakePlatform.h"
+#include "Printing.h"
 
 using namespace ui;
 

@@ -4,7 +4,7 @@
 
 #include "FormText.h"
 #include "FormStreamWriter.h"
-#include "support/FakePlatform.h"
+#include "fake/FakePlatform.h"
 #include "ui/core/FormStream.h"
 
 using namespace ui;

@@ -7,8 +7,8 @@
 
 #include "forms/Unit1.h"
 #include "FormStreamWriter.h"
-#include "support/FakePlatform.h"
-#include "support/Printing.h"
+#include "fake/FakePlatform.h"
+#include "Printing.h"
 #include "ui/core/FormStream.h"
 
 using namespace ui;

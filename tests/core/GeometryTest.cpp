@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/Expectations.h"
-#include "support/Printing.h"
+#include "Printing.h"
 #include "ui/core/Geometry.h"
 
 using namespace ui;

@@ -7,8 +7,8 @@
 #include "FormStreamWriter.h"
 #include "FormText.h"
 #include "forms/Unit1.h"
-#include "support/FakePlatform.h"
-#include "support/Printing.h"
+#include "fake/FakePlatform.h"
+#include "Printing.h"
 #include "ui/core/FormStream.h"
 
 using namespace ui;

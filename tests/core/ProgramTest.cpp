@@ -4,7 +4,7 @@
 
 #include "app/Program.h"
 #include "forms/Unit1.h"
-#include "support/FakePlatform.h"
+#include "fake/FakePlatform.h"
 
 using namespace ui;
 

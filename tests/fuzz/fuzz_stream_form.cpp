@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "forms/Unit1.h"
-#include "support/FakePlatform.h"
+#include "fake/FakePlatform.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "Classes.h"
+#include "Components.h"
 #include "FormHost.h"
 #include "Forms.h"
 #include "Platform.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes.h"
+#include "Components.h"
 #include "Geometry.h"
 #include "Platform.h"
 

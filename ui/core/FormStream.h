@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "Classes.h"
+#include "Components.h"
 
 namespace ui {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes.h"
+#include "Components.h"
 #include "Controls.h"
 #include "FormHost.h"
 #include "Platform.h"

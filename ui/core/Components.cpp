@@ -1,5 +1,5 @@
 // Components with owners, stream values read as their kinds, and the class registry.
-#include "Classes.h"
+#include "Components.h"
 
 #include <limits>
 

@@ -1,7 +1,7 @@
 // Loading a component from a form stream's tree: its properties, its children and its fields.
 #include <string>
 
-#include "Classes.h"
+#include "Components.h"
 #include "FormStream.h"
 
 namespace ui {
