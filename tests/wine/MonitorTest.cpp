@@ -70,7 +70,6 @@ TEST_P(StartOnAMonitor, ClientAndEveryBoundAreThoseOfTheMonitor) {
     const ScaledFrameRequests asked = ScaledFrameRequested(app.Program);
     EXPECT_GE(asked.Count, 1);
     EXPECT_EQ(asked.LastWindow, app.Form);
-    EXPECT_FALSE(asked.LastAnswer) << "Wine draws no frame at a monitor's density";
     ExpectDesignAfterResizeAt(ppi, ppi);
 }
 

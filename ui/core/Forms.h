@@ -34,7 +34,6 @@ public:
 
     TNotifyEvent OnCreate;
 
-    INativeForm* Native() const { return native_.get(); }
     void Show(TWindowState state);
     void Close();
 
