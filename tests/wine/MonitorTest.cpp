@@ -1,9 +1,12 @@
 // The window on a monitor whose density is not the system's: a laptop at 200 % beside a screen
 // at 100 %. Wine gives every monitor the system's density, so the probe makes the program see
-// another one from its first instruction on (GetDpiForWindow), and the moves between monitors
-// are the system's WM_DPICHANGED with the density the probe answers changed first. Wine draws
-// the frame at the system's density whatever the program asks for, as Windows does where it
-// does not scale a frame, so every size here comes from the frame the window really has.
+// another one from its first instruction on, and the moves between monitors are the system's
+// WM_DPICHANGED with the density the probe answers changed first. Each case runs on each
+// Windows the program must handle: Windows 10 and 11 refusing or granting a frame at the
+// monitor's density, and Windows 8.1, which knows only the monitor's density. Wine draws the
+// frame at the system's density whatever the program asks for; where the frame is granted,
+// the probe answers for it as the frame of the window's density, so every size here comes
+// from the frame the window really has.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -26,11 +29,17 @@ std::vector<int> StartMonitors() { return kSystemPpi == 96 ? std::vector{144, 19
 constexpr int kMovedPpi = 144;
 int MovedFrom(int start) { return start == kMovedPpi ? 192 : kMovedPpi; }
 
-std::string PpiName(const ::testing::TestParamInfo<int>& info) { return "Monitor" + std::to_string(info.param); }
+struct System {
+    SimulatedSystem Kind;
+    const char* Name;
+};
+constexpr System kFrameRefused{SimulatedSystem::FrameRefused, "FrameRefused"};
+constexpr System kFrameScaled{SimulatedSystem::FrameScaled, "FrameScaled"};
+constexpr System kSystems[] = {kFrameRefused, kFrameScaled, {SimulatedSystem::MonitorDensityOnly, "MonitorDensityOnly"}};
 
 class OnAMonitor : public ::testing::Test {
 protected:
-    void Start(int ppi) { app = RunningForm::StartOnMonitor(WinePath(ANCHORFORM_EXE), ppi); }
+    void Start(int ppi, SimulatedSystem system) { app = RunningForm::StartOnMonitor(WinePath(ANCHORFORM_EXE), ppi, system); }
     void TearDown() override {
         if (app.Form) {
             EXPECT_EQ(app.Close(), 0u);
@@ -57,32 +66,51 @@ protected:
     RunningForm app;
 };
 
-class StartOnAMonitor : public OnAMonitor, public ::testing::WithParamInterface<int> {};
+struct Opening {
+    System On;
+    int Ppi;
+};
+void PrintTo(const Opening& opening, std::ostream* out) { *out << opening.On.Name << " at " << opening.Ppi; }
 
-// The window opens with the client area and every bound of its monitor's density, and its
-// frame was asked to follow that density.
+std::vector<Opening> Openings() {
+    std::vector<Opening> openings;
+    for (const System& system : kSystems)
+        for (const int ppi : StartMonitors()) openings.push_back({system, ppi});
+    return openings;
+}
+
+class StartOnAMonitor : public OnAMonitor, public ::testing::WithParamInterface<Opening> {};
+
+// The window opens with the client area and every bound of its monitor's density, and where
+// the system can draw its frame at that density, the frame was asked to follow it.
 TEST_P(StartOnAMonitor, ClientAndEveryBoundAreThoseOfTheMonitor) {
-    const int ppi = GetParam();
-    Start(ppi);
+    const Opening opening = GetParam();
+    const int ppi = opening.Ppi;
+    Start(ppi, opening.On.Kind);
     EXPECT_EQ(ClientSize(app.Form), SizeAt(ppi, expectations::DesignClient));
     EXPECT_EQ(CurrentLayout(app), Shown(FromShared(expectations::DesignLayoutAt(ppi))));
 
-    const ScaledFrameRequests asked = ScaledFrameRequested(app.Program);
-    EXPECT_GE(asked.Count, 1);
-    EXPECT_EQ(asked.LastWindow, app.Form);
+    if (opening.On.Kind != SimulatedSystem::MonitorDensityOnly) {
+        const ScaledFrameRequests asked = ScaledFrameRequested(app.Program);
+        EXPECT_GE(asked.Count, 1);
+        EXPECT_EQ(asked.LastWindow, app.Form);
+    }
     ExpectDesignAfterResizeAt(ppi, ppi);
 }
 
-INSTANTIATE_TEST_SUITE_P(System, StartOnAMonitor, ::testing::ValuesIn(StartMonitors()), PpiName);
+INSTANTIATE_TEST_SUITE_P(System, StartOnAMonitor, ::testing::ValuesIn(Openings()),
+                         [](const ::testing::TestParamInfo<Opening>& opening) {
+                             return std::string(opening.param.On.Name) + "Monitor" + std::to_string(opening.param.Ppi);
+                         });
 
 // The caption's and the task switcher's icons. Where the system draws the frame at the
 // monitor's density, they are MAINICON at that density's sizes, at start and after a move;
 // where it draws it at the system's (Wine's own answer), the window shows its class's icons,
 // made at the system's sizes, and is given none of its own.
-class IconsOnAMonitor : public OnAMonitor, public ::testing::WithParamInterface<bool> {
+class IconsOnAMonitor : public OnAMonitor, public ::testing::WithParamInterface<System> {
 protected:
     void ExpectIconsFor(int ppi, const char* when) const {
-        const bool frameScales = GetParam();
+        const bool frameScales = GetParam().Kind == SimulatedSystem::FrameScaled;
         auto metric = [&](int index) { return frameScales ? GetSystemMetricsForDpi(index, static_cast<UINT>(ppi)) : 0; };
         const WindowIconSizes icons = WindowIconsOf(app.Program, app.Form);
         EXPECT_EQ(icons.Small, (Extent{metric(SM_CXSMICON), metric(SM_CYSMICON)})) << when;
@@ -92,15 +120,14 @@ protected:
 
 TEST_P(IconsOnAMonitor, FollowTheMonitorWhereTheFrameScales) {
     const int from = StartMonitors().front(), to = MovedFrom(from);
-    app = RunningForm::StartOnMonitor(WinePath(ANCHORFORM_EXE), from, GetParam());
+    Start(from, GetParam().Kind);
     ExpectIconsFor(from, "at start");
-    ASSERT_TRUE(MoveToMonitor(app, to, ScaledWindowRect(app.Form, to, from), GetParam()));
+    ASSERT_TRUE(MoveToMonitor(app, to, ScaledWindowRect(app.Form, to, from), GetParam().Kind));
     ExpectIconsFor(to, "after the move");
 }
 
-INSTANTIATE_TEST_SUITE_P(System, IconsOnAMonitor, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& frame) {
-    return std::string(frame.param ? "FrameScaled" : "FrameAtTheSystemsDensity");
-});
+INSTANTIATE_TEST_SUITE_P(System, IconsOnAMonitor, ::testing::Values(kFrameRefused, kFrameScaled),
+                         [](const ::testing::TestParamInfo<System>& system) { return std::string(system.param.Name); });
 
 // The window moves to a monitor of yet another density in each state it can be in.
 struct StateAtTheMove {
@@ -108,16 +135,18 @@ struct StateAtTheMove {
     WPARAM Command;  // the system menu command that puts it there; 0 for none
 };
 struct Move {
+    System On;
     int From;
     StateAtTheMove State;
 };
-void PrintTo(const Move& move, std::ostream* out) { *out << move.State.Name << " from " << move.From; }
+void PrintTo(const Move& move, std::ostream* out) { *out << move.On.Name << ", " << move.State.Name << " from " << move.From; }
 
 std::vector<Move> Moves() {
     const StateAtTheMove states[] = {{"Normal", 0}, {"Maximised", SC_MAXIMIZE}, {"Minimised", SC_MINIMIZE}};
     std::vector<Move> moves;
-    for (const int from : StartMonitors())
-        for (const StateAtTheMove& state : states) moves.push_back({from, state});
+    for (const System& system : kSystems)
+        for (const int from : StartMonitors())
+            for (const StateAtTheMove& state : states) moves.push_back({system, from, state});
     return moves;
 }
 
@@ -143,14 +172,14 @@ protected:
 TEST_P(MoveToAMonitor, MarginsFollowTheNewDensity) {
     const Move move = GetParam();
     const int to = MovedFrom(move.From);
-    Start(move.From);
+    Start(move.From, move.On.Kind);
     SetClientSize(app.Form, SizeAt(move.From, expectations::BeforeMinimise));
     if (move.State.Command) {
         SystemCommand(app.Form, move.State.Command);
         ASSERT_TRUE(InState(move.State.Command));
     }
     const RECT proposal = Proposal(move, to);
-    ASSERT_TRUE(MoveToMonitor(app, to, proposal));
+    ASSERT_TRUE(MoveToMonitor(app, to, proposal, move.On.Kind));
 
     if (!move.State.Command) {
         EXPECT_EQ(WindowBounds(app.Form),
@@ -169,7 +198,8 @@ TEST_P(MoveToAMonitor, MarginsFollowTheNewDensity) {
 
 INSTANTIATE_TEST_SUITE_P(System, MoveToAMonitor, ::testing::ValuesIn(Moves()),
                          [](const ::testing::TestParamInfo<Move>& move) {
-                             return std::string(move.param.State.Name) + "From" + std::to_string(move.param.From);
+                             return std::string(move.param.On.Name) + move.param.State.Name + "From" +
+                                    std::to_string(move.param.From);
                          });
 
 }  // namespace

@@ -79,8 +79,9 @@ protected:
     ~IControlEvents() = default;
 };
 
-// What a binding reports when the density under a window changes. The binding only reports;
-// the core decides the sizes that follow (TForm::NativeDensityChanged).
+// What a binding reports when the density under a window may have changed. The binding only
+// reports; the core decides whether it changed and the sizes that follow
+// (TForm::NativeDensityChanged).
 struct DensityChange {
     int NewDensity = DesignDensity;
     TWindowState State = TWindowState::wsNormal;
@@ -100,7 +101,7 @@ class IFormEvents {
 public:
     // The client area changed size. Not called while the window is minimised.
     virtual void NativeResized(Size client) = 0;
-    // The monitor density changed, in any window state. The core lays the form out at once
+    // The monitor density may have changed, in any window state. The core lays the form out at once
     // for the size the window is about to have, and answers the client size the window's
     // normal placement takes; nothing where it keeps its layout (the density it already has),
     // and the window then follows the system's proposal, if any, as it stands.

@@ -72,8 +72,9 @@ void ControlWindow::SelectAll() {
 
 void ControlWindow::Focused() {
     // The notification comes while the message that moved the focus is handled, so the state
-    // of the keys at that message says how the focus came.
-    events_.NativeFocused({GetKeyState(VK_LBUTTON) < 0, GetKeyState(VK_TAB) < 0});
+    // of the button at that message says whether a click brought it. A Tab that moves the focus
+    // never reaches a control: the message loop hands it to the form, which moves it itself.
+    events_.NativeFocused({GetKeyState(VK_LBUTTON) < 0});
 }
 
 }  // namespace ui::win32

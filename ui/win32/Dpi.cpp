@@ -1,6 +1,10 @@
 // Per-window density, with fallbacks for systems older than per-monitor awareness.
 #include "Dpi.h"
 
+#include <shellscalingapi.h>
+
+#include <optional>
+
 #include "Handles.h"
 
 namespace ui::win32 {
@@ -8,10 +12,14 @@ namespace ui::win32 {
 namespace {
 
 template <class F>
-F FunctionOf(const wchar_t* module, const char* name) {
-    const HMODULE loaded = GetModuleHandleW(module);
+F FunctionIn(HMODULE module, const char* name) {
     // Casting through a generic function pointer keeps the conversion well-defined.
-    return loaded ? reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(loaded, name))) : nullptr;
+    return module ? reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name))) : nullptr;
+}
+
+template <class F>
+F FunctionOf(const wchar_t* module, const char* name) {
+    return FunctionIn<F>(GetModuleHandleW(module), name);
 }
 
 template <class F>
@@ -25,18 +33,34 @@ using AdjustWindowRectExForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UIN
 using EnableNonClientDpiScalingFn = BOOL(WINAPI*)(HWND);
 using GetSystemMetricsForDpiFn = int(WINAPI*)(int, UINT);
 using LoadIconWithScaleDownFn = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
+using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, MONITOR_DPI_TYPE, UINT*, UINT*);
 
 int ScreenDpi() {
     WindowDC screen(nullptr);
     return screen.get() ? GetDeviceCaps(screen.get(), LOGPIXELSY) : 96;
 }
 
+// Windows 8.1 and the first releases of 10 know a monitor's density but not a window's. Their
+// function is in shcore, which the program does not import (it is missing before 8.1) and
+// which may not be loaded yet: loaded here by name from the system's folder, and kept, with
+// the function taken from it, for the life of the process.
+std::optional<int> MonitorDpi(HWND window) {
+    static const UniqueModule shcore(LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    static const auto getDpiForMonitor = FunctionIn<GetDpiForMonitorFn>(shcore.get(), "GetDpiForMonitor");
+    UINT x = 0, y = 0;
+    if (!getDpiForMonitor ||
+        FAILED(getDpiForMonitor(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), MDT_EFFECTIVE_DPI, &x, &y)) || y == 0)
+        return std::nullopt;
+    return static_cast<int>(y);
+}
+
 }  // namespace
 
 int WindowDpi(HWND window) {
     static const auto getDpiForWindow = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
-    if (getDpiForWindow && window)
+    if (getDpiForWindow)
         if (const UINT dpi = getDpiForWindow(window); dpi != 0) return static_cast<int>(dpi);
+    if (const std::optional<int> dpi = MonitorDpi(window)) return *dpi;
     return SystemDpi();
 }
 

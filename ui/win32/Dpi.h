@@ -5,8 +5,8 @@
 
 namespace ui::win32 {
 
-// Pixels per inch of the monitor the window is on (the system density where the system
-// cannot say per window).
+// Pixels per inch of the monitor the window is on: the window's own where the system keeps
+// one (Windows 10 1607 on), else its monitor's (Windows 8.1 on), else the system's.
 int WindowDpi(HWND window);
 int SystemDpi();
 // Asks the system to draw the window's frame, caption and caption buttons at the density of

@@ -19,6 +19,11 @@ struct GdiObjectDeleter {
 using UniqueFont = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter>;
 using UniqueBrush = std::unique_ptr<std::remove_pointer_t<HBRUSH>, GdiObjectDeleter>;
 
+struct ModuleDeleter {
+    void operator()(HMODULE h) const { FreeLibrary(h); }
+};
+using UniqueModule = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleDeleter>;
+
 struct IconDeleter {
     void operator()(HICON h) const { DestroyIcon(h); }
 };

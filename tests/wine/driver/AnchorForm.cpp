@@ -15,8 +15,8 @@ RunningForm RunningForm::Start(const std::wstring& exe, std::optional<WORD> show
     return Started(Process::Launch(exe, showCommand), exe);
 }
 
-RunningForm RunningForm::StartOnMonitor(const std::wstring& exe, int ppi, bool frameScales) {
-    auto simulate = [ppi, frameScales](const Process& program) { SimulateMonitor(program, ppi, frameScales); };
+RunningForm RunningForm::StartOnMonitor(const std::wstring& exe, int ppi, SimulatedSystem system) {
+    auto simulate = [ppi, system](const Process& program) { SimulateMonitor(program, ppi, system); };
     return Started(Process::Launch(exe, std::nullopt, simulate), exe);
 }
 
@@ -83,8 +83,8 @@ bool SendDensityChange(const RunningForm& running, int ppi, const RECT& suggeste
     return handled;
 }
 
-bool MoveToMonitor(const RunningForm& running, int ppi, const RECT& suggested, bool frameScales) {
-    SimulateMonitor(running.Program, ppi, frameScales);
+bool MoveToMonitor(const RunningForm& running, int ppi, const RECT& suggested, SimulatedSystem system) {
+    SimulateMonitor(running.Program, ppi, system);
     return SendDensityChange(running, ppi, suggested);
 }
 

@@ -10,6 +10,7 @@
 
 #include "Process.h"
 #include "Windows.h"
+#include "probe/ProbeRequest.h"
 #include "shared/Expectations.h"
 
 namespace driver {
@@ -24,8 +25,9 @@ struct RunningForm {
 
     // Starts the program and waits until its form is up with its controls.
     static RunningForm Start(const std::wstring& exe, std::optional<WORD> showCommand = std::nullopt);
-    // The same, on a simulated monitor of `ppi` from the program's first instruction on.
-    static RunningForm StartOnMonitor(const std::wstring& exe, int ppi, bool frameScales = false);
+    // The same, on a simulated monitor of `ppi`, on the simulated Windows `system`, from the
+    // program's first instruction on.
+    static RunningForm StartOnMonitor(const std::wstring& exe, int ppi, SimulatedSystem system);
     // Closes the form as a user would and returns the exit code, if it ended in time.
     std::optional<DWORD> Close();
 
@@ -57,7 +59,7 @@ Layout CurrentLayout(const RunningForm& running);
 bool SendDensityChange(const RunningForm& running, int ppi, const RECT& suggested);
 // The same for a move to another simulated monitor: the program sees the new density while
 // it handles the message, as the system shows it.
-bool MoveToMonitor(const RunningForm& running, int ppi, const RECT& suggested, bool frameScales = false);
+bool MoveToMonitor(const RunningForm& running, int ppi, const RECT& suggested, SimulatedSystem system);
 // The rectangle the system suggests when a normal window moves from a monitor of `oldPpi` to
 // one of `newPpi`: where it is, its client area the same in inches.
 RECT SuggestedRect(HWND form, int newPpi, int oldPpi);

@@ -58,6 +58,7 @@ ProbeRequest ProbeUnbounded(HANDLE process, DWORD processId, ProbeQuestion quest
     block.Read(&request, sizeof request);
     if (code == 3) throw std::runtime_error(std::string("the program makes GDI objects with ") + request.Named + ", which the probe does not count");
     if (code == 4) throw std::runtime_error(std::string("the probe cannot rewire the program's imports: ") + (*request.Named ? request.Named : "VirtualProtect") + " failed");
+    if (code == 5) throw std::runtime_error("the program imports a density function the simulated Windows lacks");
     if (code != 0 || !request.Answered)
         throw std::runtime_error("the probe got no answer from the window (code " + std::to_string(code) + ")");
     return request;
@@ -104,10 +105,10 @@ bool ShowsErrorIcon(const Process& owner, HWND iconStatic) {
 
 void StartCounting(const Process& program) { Probe(program, ProbeQuestion::StartCounting); }
 
-void SimulateMonitor(const Process& program, int ppi, bool frameScales) {
-    Probe(program, ProbeQuestion::SimulateMonitor, nullptr, [ppi, frameScales](ProbeRequest& request) {
+void SimulateMonitor(const Process& program, int ppi, SimulatedSystem system) {
+    Probe(program, ProbeQuestion::SimulateMonitor, nullptr, [ppi, system](ProbeRequest& request) {
         request.MonitorPpi = ppi;
-        request.FrameScales = frameScales;
+        request.System = system;
     });
 }
 

@@ -13,6 +13,7 @@
 
 #include "Process.h"
 #include "Windows.h"
+#include "probe/ProbeRequest.h"
 
 namespace driver {
 
@@ -22,11 +23,10 @@ std::optional<LOGFONTW> FontOf(const Process& owner, HWND window);
 bool ShowsErrorIcon(const Process& owner, HWND iconStatic);
 
 // A second monitor, simulated inside the program: from now on its windows are on a monitor
-// of `ppi` pixels per inch (GetDpiForWindow), while the system's density stays the prefix's.
-// With `frameScales` the program's request for a frame at that density is granted, as on
-// Windows 10 1607 and later; otherwise Wine answers it (no). Wine draws the frame at the
-// system's density either way.
-void SimulateMonitor(const Process& program, int ppi, bool frameScales = false);
+// of `ppi` pixels per inch, while the system's density stays the prefix's, on the Windows
+// `system` names (its density functions, and whether it grants a frame at that density).
+// Wine draws the frame at the system's density whatever the program finds.
+void SimulateMonitor(const Process& program, int ppi, SimulatedSystem system);
 // The program's requests for a frame drawn at its monitor's density
 // (EnableNonClientDpiScaling), answered by Wine.
 struct ScaledFrameRequests {

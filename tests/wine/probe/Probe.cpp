@@ -55,7 +55,11 @@ extern "C" __declspec(dllexport) DWORD WINAPI RunProbe(void* parameter) {
         }
         break;
     case driver::ProbeQuestion::SimulateMonitor:
-        if (!probe::SimulateMonitor(request.MonitorPpi, request.FrameScales != 0)) return 4;
+        switch (probe::SimulateMonitor(request.MonitorPpi, request.System)) {
+        case probe::Simulation::Simulated: break;
+        case probe::Simulation::CannotRewire: return 4;
+        case probe::Simulation::ImportsMissing: return 5;
+        }
         break;
     case driver::ProbeQuestion::ScaledFrameRequests: {
         const probe::ScaledFrameRequests asked = probe::ScaledFrameRequested();

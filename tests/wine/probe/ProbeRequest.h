@@ -19,11 +19,23 @@ enum class ProbeQuestion : std::uint32_t {
     WindowIcons = 7,          // the sizes of the icons a window was given (WM_GETICON)
 };
 
+// The Windows a simulated monitor is on, as the program finds it.
+enum class SimulatedSystem : std::int32_t {
+    // Windows 10 1607 and later (GetDpiForWindow); a request for a frame at the window's
+    // density goes to Wine, which refuses it, as Windows does where it does not scale a frame.
+    FrameRefused = 0,
+    // The same, the frame granted, as Windows 10 and 11 grant it.
+    FrameScaled = 1,
+    // Windows 8.1 and Windows 10 before 1607: a monitor's density (GetDpiForMonitor), none of
+    // the density functions that came with 1607 and later.
+    MonitorDensityOnly = 2,
+};
+
 struct ProbeRequest {
     ProbeQuestion Question{};
     std::uint64_t Window = 0;  // HWND
     std::int32_t MonitorPpi = 0;
-    std::int32_t FrameScales = 0;  // whether the simulated system agrees to scale frames
+    SimulatedSystem System = SimulatedSystem::FrameRefused;
     // Answers
     std::int32_t Answered = 0;
     std::int32_t HasFont = 0;
