@@ -14,6 +14,7 @@
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,8 +55,12 @@ Sample RunOnce(Display* x, const std::string& program) {
     Sample s;
     XSync(x, True);  // nothing old in the queue
     const auto start = Clock::now();
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
+        // The driver stopped by a signal takes the program with it (both programs alike).
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures the Linux AnchorForm against the minimal Qt program (MinimalForm.cpp) on a private
 # bare X display, and writes the Markdown section bench/qt-RESULTS.md with the ratios (also
-# printed).
+# printed). Everything it starts is stopped by its process id, also when this is stopped by
+# INT, TERM or HUP.
 #
 #   bench/qt-bench/run.sh [ROUNDS]     (21 by default)
 set -euo pipefail
@@ -19,11 +20,13 @@ quietly cmake --build build/qt-bench
 # shellcheck source=scripts/lib/xvfb.sh
 source scripts/lib/xvfb.sh
 work=$(mktemp -d "${TMPDIR:-/tmp}/qt-bench.XXXXXX")
+# shellcheck disable=SC2317 # reached through on_exit
 cleanup() {
+  stop_pid "$AWAITED_PID"
   xvfb_stop
   rm -rf "$work"
 }
-trap cleanup EXIT
+on_exit cleanup
 
 # A bare server: no window manager, so only the programs' own time is measured.
 xvfb_start "$work/xvfb.log" -screen 0 1280x1024x24 -nolisten tcp || exit 1
@@ -31,7 +34,7 @@ unset WAYLAND_DISPLAY
 xrdb_resources=$'Xft.dpi:\t96'
 xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$xrdb_resources"
 
-timeout -k 10 900 build/qt-bench/qt_bench_driver "$rounds" \
+awaited timeout -k 10 900 build/qt-bench/qt_bench_driver "$rounds" \
   "minimal=$root/build/qt-bench/qt_minimal_form" "AnchorForm=$root/build/linux/bin/AnchorForm" >"$work/raw.txt"
 
 read -r _ n min_med min_best min_mem min_cpu < <(grep '^minimal ' "$work/raw.txt")

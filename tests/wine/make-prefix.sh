@@ -22,8 +22,12 @@ ready="$prefix/.anchorform-ready"
 settings="dpi=$dpi desktop=${desktop:-none} fonts=wine,ipagothic-linked,ipagothic-fallback"
 [[ -f $ready && $(cat "$ready") == "$settings" ]] && exit 0
 
+# shellcheck source=scripts/lib/processes.sh
+source "$(dirname "$0")/../../scripts/lib/processes.sh"
 log=$(mktemp "${TMPDIR:-/tmp}/make-prefix.XXXXXX")
-trap 'rm -f "$log"' EXIT
+# shellcheck disable=SC2317 # reached through on_exit
+forget_log() { rm -f "$log"; }
+on_exit forget_log
 fail() {
   cat "$log" >&2
   echo "make-prefix: $*" >&2

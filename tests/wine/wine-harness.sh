@@ -69,10 +69,11 @@ source "$(dirname "$0")/../../scripts/lib/xvfb.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/wine-harness.XXXXXX") || fail "no temporary directory"
 wineserver_started=""
 
-# shellcheck disable=SC2317 # reached through the traps below
+# shellcheck disable=SC2317 # reached through on_exit
 cleanup() {
-  local status=$?
-  trap - EXIT INT TERM HUP
+  # What runs now, by its pid: a command of the build machine (--host) is no Wine process,
+  # which the server's end would leave running.
+  stop_pid "$AWAITED_PID" 100
   if [[ -n $wineserver_started ]]; then
     # Ends every process of this prefix; bounded in case the server itself is stuck.
     timeout -k 5 30 wineserver -k >/dev/null 2>&1
@@ -80,7 +81,6 @@ cleanup() {
   fi
   xvfb_stop
   rm -rf "$work"
-  exit "$status"
 }
 on_exit cleanup
 
@@ -90,11 +90,13 @@ xvfb_start "$work/xvfb.log" -screen 0 "${screen}x24" -nolisten tcp -noreset || f
 # A prefix has one wineserver, and stopping it ends every program in it: runs that share a
 # prefix take turns, for making it and for using it.
 exec 9>"$prefix_root/.lock-$prefix_name"
-flock -w 300 9 || fail "timed out waiting for another run to make $WINEPREFIX"
+# The lock belongs to the open file, which this shell shares with flock: it stays held after
+# flock has ended, until this shell ends.
+awaited flock -w 300 9 || fail "timed out waiting for another run to make $WINEPREFIX"
 wineserver_started=1
-"$(dirname "$0")/make-prefix.sh" "$WINEPREFIX" "$dpi" "$screen" || fail "could not make the Wine prefix $WINEPREFIX"
+awaited "$(dirname "$0")/make-prefix.sh" "$WINEPREFIX" "$dpi" "$screen" || fail "could not make the Wine prefix $WINEPREFIX"
 
-timeout -k 10 "$run_timeout" "${under[@]}" "$@"
+awaited timeout -k 10 "$run_timeout" "${under[@]}" "$@"
 status=$?
 if ((status == 124 || status == 137)); then
   echo "wine-harness: $1 did not finish within $run_timeout s" >&2

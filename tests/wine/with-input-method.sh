@@ -62,19 +62,18 @@ chmod 777 "$requests"
 
 fcitx_pid=""
 server_pid=""
+# shellcheck disable=SC2317 # reached through on_exit
 cleanup() {
-  local status=$?
-  trap - EXIT INT TERM HUP
-  [[ -n $server_pid ]] && { kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; }
+  stop_pid "$AWAITED_PID"
+  stop_pid "$server_pid"
   if [[ -n $fcitx_pid ]]; then
     # Mozc's converter is the input method's child and would outlive it.
-    local helpers
+    local helpers pid
     helpers=$(ps -o pid= --ppid "$fcitx_pid" 2>/dev/null)
     stop_pid "$fcitx_pid"
     for pid in $helpers; do stop_pid "$pid"; done
   fi
   rm -rf "$work"
-  exit "$status"
 }
 on_exit cleanup
 
@@ -136,4 +135,4 @@ serve &
 server_pid=$!
 
 export ANCHORFORM_X_REQUESTS=$requests XMODIFIERS=@im=fcitx
-"$@"
+awaited "$@"

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,9 +18,15 @@ Process::Process(const std::vector<std::string>& argv, const std::map<std::strin
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
+        // A driver stopped by a signal (a script's TERM, a test's time running out) runs no
+        // destructor: its children are asked to end with it, so that none outlives it. (Not
+        // one started as another user: changing credentials clears the request.)
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
         for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
         if (!log.empty()) {
             const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);

@@ -1,6 +1,7 @@
 #pragma once
 // A child process of the test, started with an environment of its own and a log, and ended
-// by its pid (SIGTERM, then SIGKILL) if it still runs when dropped.
+// by its pid (SIGTERM, then SIGKILL) if it still runs when dropped, or sent SIGTERM when the
+// test itself ends without dropping it.
 
 #include <sys/types.h>
 

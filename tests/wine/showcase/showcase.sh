@@ -1,19 +1,38 @@
 #!/usr/bin/env bash
 # Runs inside wine-harness.sh --host (DISPLAY and WINEPREFIX are set): opens AnchorForm.exe,
-# puts its window through its sizes, saves a screenshot of each, and closes it again.
+# puts its window through its sizes, saves a screenshot of the screen at each, and closes it
+# again. With --design it takes one picture only: the window as designed, cropped to the
+# window with its frame (the README's, at the prefix's density; scripts/screenshots.sh).
+# Whatever it started is stopped by its pid when it ends, also on INT, TERM or HUP; the
+# harness then stops the rest of Wine.
 #
 #   showcase.sh ANCHORFORM_EXE WINDOW_STEP_EXE SCREENSHOT_DIR
+#   showcase.sh --design ANCHORFORM_EXE WINDOW_STEP_EXE PNG_FILE
 set -euo pipefail
+# shellcheck source=scripts/lib/processes.sh
+source "$(dirname "$0")/../../../scripts/lib/processes.sh"
+
+design=""
+if [[ ${1:-} == --design ]]; then
+  design=1
+  shift
+fi
 exe=$1
 step=$2
-shots=$3
+target=$3
+
+program=""
+frames=$(mktemp -d "${TMPDIR:-/tmp}/showcase.XXXXXX")
+# shellcheck disable=SC2317 # reached through on_exit
+cleanup() {
+  stop_pid "$AWAITED_PID"
+  stop_pid "$program"
+  rm -rf "$frames"
+}
+on_exit cleanup
 
 wine "$exe" &
 program=$!
-# Should a step fail, the program does not outlive the script; the harness then stops the
-# rest of Wine.
-frames=$(mktemp -d "${TMPDIR:-/tmp}/showcase.XXXXXX")
-trap 'kill "$program" 2>/dev/null || true; rm -rf "$frames"' EXIT
 
 # The step has painted the window, but the window system may still be drawing it: wait until
 # two pictures of the screen in a row are the same (up to 10 s), then keep that one.
@@ -26,27 +45,39 @@ settled() {
     mv "$current" "$previous"
     sleep 0.1
   done
-  echo "run: the screen did not settle; saving it as it is" >&2
+  echo "showcase: the screen did not settle; saving it as it is" >&2
 }
 shoot() {
   settled
-  import -display "$DISPLAY" -window root "$shots/$1.png"
-  echo "run: saved $shots/$1.png"
+  import -display "$DISPLAY" -window root "$target/$1.png"
+  echo "run: saved $target/$1.png"
 }
+window_step() { awaited wine "$step" "$@"; }
 
-wine "$step" wait
-shoot 1-design
-wine "$step" size 754 406
-shoot 2-enlarged
-wine "$step" size 300 200
-shoot 3-shrunk
-wine "$step" maximize
-shoot 4-maximized
-wine "$step" restore
-wine "$step" close
+if [[ -n $design ]]; then
+  window_step wait >/dev/null
+  settled
+  read -r left top width height < <(wine "$step" bounds | tr -d '\r')
+  import -display "$DISPLAY" -window root -crop "${width}x${height}+${left}+${top}" +repage "$target"
+else
+  window_step wait
+  shoot 1-design
+  window_step size 754 406
+  shoot 2-enlarged
+  window_step size 300 200
+  shoot 3-shrunk
+  window_step maximize
+  shoot 4-maximized
+  window_step restore
+fi
+window_step close
 
-for _ in $(seq 200); do
-  kill -0 "$program" 2>/dev/null || break
-  sleep 0.1
-done
-wait "$program"
+# Closed as a user closes it: it ends by itself, in a while.
+if ! ends_within "$program" 200; then
+  echo "showcase: AnchorForm.exe did not end within 20 s of closing its window" >&2
+  exit 1
+fi
+status=0
+wait "$program" || status=$?
+program=""
+exit "$status"
