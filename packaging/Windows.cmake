@@ -15,8 +15,10 @@ set(CPACK_GENERATOR "External;NSIS")
 set(CPACK_EXTERNAL_REQUESTED_VERSIONS 1.0)
 set(CPACK_EXTERNAL_ENABLE_STAGING ON)
 set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/Zip.cmake)
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
-set(CPACK_ANCHORFORM_PYTHON ${Python3_EXECUTABLE})
+# Debian's python3 (and so Debian's zlib, which compresses the zip), not whichever Python a
+# builder has first on PATH.
+find_program(ANCHORFORM_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+set(CPACK_ANCHORFORM_PYTHON ${ANCHORFORM_PYTHON3})
 set(CPACK_ANCHORFORM_ZIP_FILES ${CMAKE_CURRENT_LIST_DIR}/zip-files.py)
 set(CPACK_SYSTEM_NAME win64)
 

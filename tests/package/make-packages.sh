@@ -14,8 +14,11 @@ out=$2
 release_environment "$tree"
 rm -rf "$out"
 mkdir -p "$out"
+out=$(cd "$out" && pwd)
 (cd "$build" && timeout -k 10 800 cpack --config CPackConfig.cmake -B "$out")
 release_sums "$out"
+# Which commit's time they carry, for another build to be compared with them.
+echo "$SOURCE_DATE_EPOCH" >"$out/source-date-epoch"
 shopt -s nullglob
 for zip in "$out"/*.zip; do
   mkdir -p "$out/zip"

@@ -41,6 +41,11 @@ for preset in windows linux; do
   fi
   made=$("$here/make-packages.sh" "$clone/build/$preset" "$again" 2>&1) ||
     { echo "FAIL: the $preset release files could not be made again:" >&2; echo "$made" >&2; failed=1; continue; }
+  if [[ $(cat "$again/source-date-epoch") != "$(cat "$reference/source-date-epoch" 2>/dev/null)" ]]; then
+    echo "FAIL: $reference was made at another commit: run the package suite of the $preset preset again" >&2
+    failed=1
+    continue
+  fi
   [[ $(cut -c67- "$again/SHA256SUMS") == "$(cut -c67- "$reference/SHA256SUMS")" ]] ||
     { echo "FAIL: $again holds other release files than $reference" >&2; failed=1; }
   while read -r sum name; do
@@ -48,4 +53,5 @@ for preset in windows linux; do
   done <"$reference/SHA256SUMS"
 done
 same "$tree/build/linux/bin/AnchorForm" "$clone/build/linux/bin/AnchorForm"
+echo "made again and compared in $SECONDS s"
 exit "$failed"
