@@ -48,9 +48,11 @@ function(anchorform_embed target)
   endforeach()
   file(CONFIGURE OUTPUT ${qrc} CONTENT "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n  <qresource prefix=\"/\">\n${entries}  </qresource>\n</RCC>\n")
   # No compression: the form description is small, and start-up should not pay to inflate it.
+  # The first format: later ones store each file's modification time (or SOURCE_DATE_EPOCH),
+  # which nothing reads and which would make the program differ from one build tree to another.
   add_custom_command(
     OUTPUT ${cpp}
-    COMMAND Qt6::rcc --name ${target} --no-compress --output ${cpp} ${qrc}
+    COMMAND Qt6::rcc --name ${target} --no-compress --format-version 1 --output ${cpp} ${qrc}
     DEPENDS ${qrc} ${depends} Qt6::rcc
     COMMENT "Embedding the resources of ${target}"
     VERBATIM)

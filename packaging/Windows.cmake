@@ -10,7 +10,16 @@ foreach(text IN ITEMS ${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_LIST_DIR}/RE
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/windows/${name} DESTINATION .)
 endforeach()
 
-set(CPACK_GENERATOR "ZIP;NSIS")
+# The zip is made by a script of ours through CPack's External generator (Zip.cmake says why).
+set(CPACK_GENERATOR "External;NSIS")
+set(CPACK_EXTERNAL_REQUESTED_VERSIONS 1.0)
+set(CPACK_EXTERNAL_ENABLE_STAGING ON)
+set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/Zip.cmake)
+# Debian's python3 (and so Debian's zlib, which compresses the zip), not whichever Python a
+# builder has first on PATH.
+find_program(ANCHORFORM_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+set(CPACK_ANCHORFORM_PYTHON ${ANCHORFORM_PYTHON3})
+set(CPACK_ANCHORFORM_ZIP_FILES ${CMAKE_CURRENT_LIST_DIR}/zip-files.py)
 set(CPACK_SYSTEM_NAME win64)
 
 # The installer is 64-bit: the program is, and a 32-bit installer would write the 32-bit
@@ -24,6 +33,13 @@ set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/resources/AnchorForm.ico)
 set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/resources/AnchorForm.ico)
 set(CPACK_NSIS_INSTALLED_ICON_NAME AnchorForm.exe)
 set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
+# The same installer from the same files: it keeps no file's time (the installed files get
+# the time they are installed), and the uninstaller deletes the files in this order, not in
+# the order the file system listed them to CPack.
+set(CPACK_NSIS_DEFINES "SetDateSave off")
+set(CPACK_NSIS_DELETE_FILES "  Delete \"$INSTDIR\\AnchorForm.exe\"
+  Delete \"$INSTDIR\\LICENSE\"
+  Delete \"$INSTDIR\\README.txt\"")
 
 # The Start-menu shortcut. CPack's own (CPACK_PACKAGE_EXECUTABLES) points into a bin folder;
 # this one points at the program where it is, with its first icon group, MAINICON.

@@ -16,6 +16,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins python3             # the Linux program on Qt (icons drawn by a script)
   openbox xsettingsd xdotool libx11-dev libxtst-dev # its tests: window manager, settings daemon, real input
   nsis dpkg-dev file                               # packaging: the Windows installer, the Debian package's Depends
+  diffoscope-minimal                               # where two builds of a release file differ
   lintian desktop-file-utils appstream             # checks of the Debian package and its declarations
   qt6-wayland                                      # the Linux program natively on Wayland
   sway grim nlohmann-json3-dev                     # its Wayland tests: a headless compositor, screenshots, its answers

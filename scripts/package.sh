@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # Makes what users download, into dist/: from the windows preset the portable zip and the
-# installer, from the linux preset the Debian package. Builds both presets first, installing
-# whatever Debian packages are missing.
+# installer, from the linux preset the Debian package, and SHA256SUMS beside them. Builds both
+# presets first, installing whatever Debian packages are missing.
 #
 #   scripts/package.sh
+#
+# Every step runs with SOURCE_DATE_EPOCH (the last commit's time unless it is set), so that
+# anyone who builds the same commit gets the same bytes (scripts/lib/release-environment.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+# shellcheck source=scripts/lib/release-environment.sh
+source scripts/lib/release-environment.sh
 
 scripts/install-deps.sh
+release_environment "$root"
 
 rm -rf dist
 mkdir -p dist
@@ -31,5 +37,7 @@ done
 for artefact in "${expected[@]}"; do
   [[ -f dist/$artefact ]] || { echo "package: dist/$artefact is missing" >&2; exit 1; }
 done
-echo "package: made in $root/dist:"
+release_sums dist
+echo "package: made in $root/dist with SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH:"
 ls -l dist
+cat dist/SHA256SUMS

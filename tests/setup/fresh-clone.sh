@@ -5,6 +5,9 @@
 # tests whose session runs as "nobody" under root, the leak probe preloaded into the Linux
 # program, the Wine driver's paths to the program and its probe, the input method around
 # Wine, and ./run and ./run windows without a display, which must leave their screenshots.
+# Last, the release files made again from the clone's builds must be the same bytes as the
+# package suite's from SOURCE_TREE (tests/package/same-release-files.sh). The clone, its builds
+# and its release files are made under umask 077, which ./test is not run with.
 #
 #   fresh-clone.sh SOURCE_TREE PARENT_DIR
 #
@@ -96,6 +99,7 @@ shows_screenshots() {  # DIR NAME...: each NAME.png in DIR is a picture
   done
 }
 
+umask 077
 mkdir -p "$(dirname "$clone")" "$home"
 echo "fresh-clone: cloning $source_tree into $clone"
 git clone --quiet --no-hardlinks "$source_tree" "$clone"
@@ -104,16 +108,22 @@ git -C "$source_tree" ls-files -z --others --exclude-standard |
   (cd "$source_tree" && xargs -0 -r cp --parents -t "$clone" --)
 ls -ld "$private"
 
+presets_built=0
 if built linux AnchorForm qt_accessibility_tests qt_input_method_tests qt_wayland_tests qt_leak_tests qt_tour; then
+  presets_built=$((presets_built + 1))
   ctest_exactly linux "${linux_tests[@]}"
   check 600 "the leak check $leak_check" build/linux/tests/qt/qt_leak_tests --gtest_filter="$leak_check"
   check 600 "./run without a display" env -u DISPLAY -u WAYLAND_DISPLAY ./run
   shows_screenshots "$clone/screenshots/linux" 1-design 2-enlarged 3-shrunk 4-maximised
 fi
-if built windows anchorform_driver anchorform_input_method_96 window_step; then
+if built windows AnchorForm anchorform_driver anchorform_input_method_96 window_step; then
+  presets_built=$((presets_built + 1))
   ctest_exactly windows "${wine_tests[@]}"
   check 600 "./run windows without a display" env -u DISPLAY -u WAYLAND_DISPLAY ./run windows
   shows_screenshots "$clone/screenshots" 1-design 2-enlarged 3-shrunk 4-maximized
+fi
+if ((presets_built == 2)); then
+  check 900 "the release files made again here" tests/package/same-release-files.sh "$source_tree" "$clone"
 fi
 
 if ((${#failed[@]})); then
