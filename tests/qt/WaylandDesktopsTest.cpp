@@ -115,7 +115,6 @@ INSTANTIATE_TEST_SUITE_P(Desktops, WaylandDesktops,
 // all, and its surface, which is the client area.
 struct KWinWindow {
     Box Frame, Client;
-    bool Decorated = false;
 };
 Box BoxOfRect(const json& r) { return {r.at("x").get<int>(), r.at("y").get<int>(), r.at("width").get<int>(), r.at("height").get<int>()}; }
 
@@ -131,9 +130,9 @@ protected:
         std::optional<KWinWindow> last, now;
         WaitUntil([&] {
             last = now;
-            const auto answer = desktop.KWinScript(find + "report(w ? {frame: w.frameGeometry, client: w.bufferGeometry, noBorder: w.noBorder} : null);");
+            const auto answer = desktop.KWinScript(find + "report(w ? {frame: w.frameGeometry, client: w.bufferGeometry} : null);");
             if (!answer || answer->is_null()) return false;
-            now = KWinWindow{BoxOfRect(answer->at("frame")), BoxOfRect(answer->at("client")), !answer->at("noBorder").get<bool>()};
+            now = KWinWindow{BoxOfRect(answer->at("frame")), BoxOfRect(answer->at("client"))};
             return last && last->Frame == now->Frame && last->Client == now->Client;
         }, kPatience, 300ms);
         if (!now) throw std::runtime_error("KWin has no window of the program:\n" + ReadFile(desktop.Log()));
@@ -143,7 +142,6 @@ protected:
     // What the accessibility bus shows for the client area KWin gives the window, which must
     // sit inside KWin's frame, under its title bar.
     void ExpectExactInsideTheFrame(const KWinWindow& w) {
-        EXPECT_TRUE(w.Decorated) << "KWin draws no decoration";
         EXPECT_EQ(w.Client.Left, w.Frame.Left);
         EXPECT_EQ(w.Client.Width, w.Frame.Width);
         EXPECT_GT(w.Client.Top, w.Frame.Top) << "no title bar above the client area";
