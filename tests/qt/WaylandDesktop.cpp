@@ -1,7 +1,7 @@
 // A Wayland desktop for one test: the session's bus, its compositor, and what asks them.
 #include "WaylandDesktop.h"
 
-#include <unistd.h>
+#include <cstdlib>
 
 #include <fstream>
 #include <regex>
@@ -21,10 +21,15 @@ const char* NameOf(Compositor compositor) {
     return "?";
 }
 
-fs::path WaylandDesktop::MakeLogs() {
+WaylandDesktop::Logs::Logs() {
     char pattern[] = "/tmp/anchorform-wayland.XXXXXX";
     if (!mkdtemp(pattern)) throw std::runtime_error("no temporary directory");
-    return pattern;
+    Path = pattern;
+}
+
+WaylandDesktop::Logs::~Logs() {
+    std::error_code ignored;
+    fs::remove_all(Path, ignored);
 }
 
 WaylandDesktop::WaylandDesktop(Compositor compositor, const std::string& scale) : kind_(compositor) {
@@ -39,12 +44,6 @@ WaylandDesktop::WaylandDesktop(Compositor compositor, const std::string& scale) 
     // Scripts reach KWin on the bus, where it offers them a while after its socket.
     if (compositor == Compositor::KWin && !WaitUntil([&] { return KWinTakesScripts(); }, kStartPatience))
         throw std::runtime_error("KWin takes no scripts on the session's bus:\n" + ReadFile(Log()));
-}
-
-WaylandDesktop::~WaylandDesktop() {
-    compositor_.reset();
-    std::error_code ignored;
-    fs::remove_all(logs_, ignored);
 }
 
 bool WaylandDesktop::FindSocket() {

@@ -23,7 +23,6 @@ class WaylandDesktop {
 public:
     // The compositor with its one output at `scale` ("1", "2", "1.5": as its settings take it).
     WaylandDesktop(Compositor compositor, const std::string& scale);
-    ~WaylandDesktop();
     WaylandDesktop(const WaylandDesktop&) = delete;
     WaylandDesktop& operator=(const WaylandDesktop&) = delete;
 
@@ -48,11 +47,20 @@ private:
     bool KWinTakesScripts();
     std::string UserCall(const std::vector<std::string>& argv);
 
-    static std::filesystem::path MakeLogs();
+    // The test's own folder for the logs and answers of the desktop's programs, gone with it.
+    struct Logs {
+        Logs();
+        ~Logs();
+        Logs(const Logs&) = delete;
+        Logs& operator=(const Logs&) = delete;
+        std::filesystem::path Path;
+    };
 
     Compositor kind_;
-    std::filesystem::path logs_ = MakeLogs();
+    Logs logsFolder_;
+    const std::filesystem::path& logs_ = logsFolder_.Path;
     DesktopSession session_{logs_};
+    // Stopped before the bus it runs on, which goes before the folder with their logs.
     std::optional<Process> compositor_;
     std::string waylandDisplay_;
     int calls_ = 0;
