@@ -2,6 +2,7 @@
 # GNOME's compositor, mutter, headless with one virtual monitor, and no X server. GNOME keeps a
 # user's scale in its settings (org.gnome.desktop.interface scaling-factor), where mutter
 # reads it; without a session's settings database they are a keyfile in the user's folder.
+# shellcheck source=tests/qt/wayland/compositor.sh
 source "$(dirname "$0")/compositor.sh"
 
 settings="$HOME/.config/glib-2.0/settings"

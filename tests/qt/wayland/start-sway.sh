@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # sway, headless (its outputs exist only in memory), software rendering, no X server. Every
 # window floats, without borders, where the tests may move and size it.
+# shellcheck source=tests/qt/wayland/compositor.sh
 source "$(dirname "$0")/compositor.sh"
 
 cat >"$HOME/sway.conf" <<CONFIG
