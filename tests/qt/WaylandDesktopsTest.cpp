@@ -6,7 +6,7 @@
 // driven from outside (KWin's scripting), it also resizes, maximises and restores the window.
 #include <gtest/gtest.h>
 
-#include <tuple>
+#include <functional>
 
 #include "WaylandDesktop.h"
 
@@ -112,31 +112,38 @@ INSTANTIATE_TEST_SUITE_P(Desktops, WaylandDesktops,
 // ---- KWin, driven by its scripts ----
 
 // The program's window as KWin has it, in logical pixels: its frame, KWin's decoration and
-// all, and its surface, which is the client area.
+// all, its surface, which is the client area, and the area a maximised window fills.
 struct KWinWindow {
-    Box Frame, Client;
+    Box Frame, Client, MaximisedArea;
+    ClientSize ClientArea() const { return {Client.Width, Client.Height}; }
 };
 Box BoxOfRect(const json& r) { return {r.at("x").get<int>(), r.at("y").get<int>(), r.at("width").get<int>(), r.at("height").get<int>()}; }
 
 class KWinDesktop : public WaylandDesktops {
 protected:
-    // `action` done to the window `w`, then the window as KWin has it once it is settled: a
-    // Wayland window takes a new size only when the program has drawn it, so it is asked
-    // again until two answers agree.
-    KWinWindow Window(const std::string& action = "") {
+    // `action` done to the window `w`, then the window as KWin has it once `done` holds: a
+    // Wayland window takes a new size only once the program has drawn it. The last answer,
+    // whether it held or not.
+    KWinWindow Window(const std::string& action, const std::function<bool(const KWinWindow&)>& done) {
         const std::string find = "const w = workspace.clientList().find(c => c.pid == " + std::to_string(program->Pid()) + ");\n";
         if (!action.empty() && !desktop.KWinScript(find + action + "\nreport(true);"))
             throw std::runtime_error("KWin did not run: " + action + "\n" + ReadFile(desktop.Log()));
-        std::optional<KWinWindow> last, now;
+        std::optional<KWinWindow> now;
         WaitUntil([&] {
-            last = now;
-            const auto answer = desktop.KWinScript(find + "report(w ? {frame: w.frameGeometry, client: w.bufferGeometry} : null);");
+            const auto answer = desktop.KWinScript(
+                find + "report(w ? {frame: w.frameGeometry, client: w.bufferGeometry, "
+                       "area: workspace.clientArea(KWin.MaximizeArea, w)} : null);");
             if (!answer || answer->is_null()) return false;
-            now = KWinWindow{BoxOfRect(answer->at("frame")), BoxOfRect(answer->at("client"))};
-            return last && last->Frame == now->Frame && last->Client == now->Client;
-        }, kPatience, 300ms);
+            now = KWinWindow{BoxOfRect(answer->at("frame")), BoxOfRect(answer->at("client")), BoxOfRect(answer->at("area"))};
+            return done(*now);
+        }, kPatience, 200ms);
         if (!now) throw std::runtime_error("KWin has no window of the program:\n" + ReadFile(desktop.Log()));
         return *now;
+    }
+    KWinWindow Resized(ClientSize client, int titleBar) {
+        return Window("w.frameGeometry = {x: 0, y: 0, width: " + std::to_string(client.Width) +
+                          ", height: " + std::to_string(client.Height + titleBar) + "};",
+                      [&](const KWinWindow& w) { return w.ClientArea() == client; });
     }
 
     // What the accessibility bus shows for the client area KWin gives the window, which must
@@ -146,10 +153,9 @@ protected:
         EXPECT_EQ(w.Client.Width, w.Frame.Width);
         EXPECT_GT(w.Client.Top, w.Frame.Top) << "no title bar above the client area";
         EXPECT_EQ(w.Client.Top + w.Client.Height, w.Frame.Top + w.Frame.Height);
-        const ClientSize client{w.Client.Width, w.Client.Height};
-        const Seen seen = WaitForLayout(client);
-        EXPECT_EQ(seen.Client, client);
-        EXPECT_EQ(seen.Layout, expectations::AnchoredLayout(client, expectations::DesignPpi)) << "for " << client;
+        const Seen seen = WaitForLayout(w.ClientArea());
+        EXPECT_EQ(seen.Client, w.ClientArea());
+        EXPECT_EQ(seen.Layout, expectations::AnchoredLayout(w.ClientArea(), expectations::DesignPpi)) << "for " << w.ClientArea();
     }
 };
 
@@ -157,10 +163,10 @@ protected:
 // exactly the design's; then resized to each size of the resize table by KWin, as a user
 // drags the frame, maximised and restored: the layout follows the client area each time.
 TEST_P(KWinDesktop, ResizedMaximisedAndRestoredInsideKWinsFrame) {
-    KWinWindow w = Window();
+    KWinWindow w = Window("", [](const KWinWindow& shown) { return shown.ClientArea() == expectations::DesignClient; });
     {
         SCOPED_TRACE("as opened");
-        EXPECT_EQ((ClientSize{w.Client.Width, w.Client.Height}), expectations::DesignClient);
+        EXPECT_EQ(w.ClientArea(), expectations::DesignClient);
         ExpectExactInsideTheFrame(w);
     }
     const int titleBar = w.Frame.Height - w.Client.Height;
@@ -169,20 +175,18 @@ TEST_P(KWinDesktop, ResizedMaximisedAndRestoredInsideKWinsFrame) {
         // How a control without area shows is the X suite's to check; the rows past it here.
         const auto& l = step.Layout;
         if (l.Memo.Width < 1 || l.Memo.Height < 1 || l.Button.Width < 1 || l.Edit.Width < 1) continue;
-        w = Window("w.frameGeometry = {x: 0, y: 0, width: " + std::to_string(step.Client.Width) +
-                   ", height: " + std::to_string(step.Client.Height + titleBar) + "};");
-        EXPECT_EQ((ClientSize{w.Client.Width, w.Client.Height}), step.Client);
+        w = Resized(step.Client, titleBar);
+        EXPECT_EQ(w.ClientArea(), step.Client);
         ExpectExactInsideTheFrame(w);
     }
-    const KWinWindow before = Window("w.frameGeometry = {x: 0, y: 0, width: 754, height: " + std::to_string(406 + titleBar) + "};");
-    const KWinWindow maximised = Window("w.setMaximize(true, true);");
+    const KWinWindow before = Resized({754, 406}, titleBar);
+    const KWinWindow maximised = Window("w.setMaximize(true, true);", [](const KWinWindow& m) { return m.Frame == m.MaximisedArea; });
     {
         SCOPED_TRACE("maximised");
-        EXPECT_GT(maximised.Client.Width, before.Client.Width);
-        EXPECT_GT(maximised.Client.Height, before.Client.Height);
+        EXPECT_EQ(maximised.Frame, maximised.MaximisedArea);
         ExpectExactInsideTheFrame(maximised);
     }
-    const KWinWindow restored = Window("w.setMaximize(false, false);");
+    const KWinWindow restored = Window("w.setMaximize(false, false);", [&](const KWinWindow& r) { return r.Client == before.Client; });
     SCOPED_TRACE("restored");
     EXPECT_EQ(restored.Client, before.Client);
     ExpectExactInsideTheFrame(restored);
