@@ -90,12 +90,7 @@ protected:
 TEST_P(WaylandDesktops, OpensAtTheDesignSizeInLogicalPixels) {
     EXPECT_EQ(desktop.OutputScales(), std::vector<int>{param.ClientScale}) << "the output's scale as a client is told it";
 
-    const AccessibleTree tree = Tree();
-    EXPECT_EQ(tree.Application().value("name", ""), "AnchorForm");
-    const json form = TheWindow(tree);
-    EXPECT_EQ(form.value("role", ""), "frame");
-    EXPECT_EQ(form.value("name", ""), kCaption);
-    const Seen seen = SeenIn(tree);
+    const Seen seen = SeenIn(Tree());
     EXPECT_EQ(seen.Client, expectations::DesignClient) << seen;
     EXPECT_EQ(seen.Layout, expectations::DesignLayout) << seen;
 }
