@@ -72,6 +72,7 @@ public:
         if (!WaitUntil([&] { return Message({"-t", "get_outputs"}).has_value(); }))
             throw std::runtime_error("sway does not answer");
         Command("create_output");
+        if (!WaitUntil([&] { return Output(kScale2).has_value(); })) throw std::runtime_error("sway made no second output");
         Command(std::string("output ") + kScale2 + " scale 2");
         if (!WaitUntil([&] { return Output(kScale2).has_value() && Output(kScale2)->at("scale").get<double>() == 2.0; }))
             throw std::runtime_error("no output at scale 2");
@@ -92,10 +93,10 @@ public:
         std::vector<std::string> argv = {"swaymsg", "--raw"};
         argv.insert(argv.end(), args.begin(), args.end());
         Process swaymsg(argv, {{"SWAYSOCK", swaySocket_}}, out);
-        const auto status = swaymsg.WaitForExit();
+        // A refusal comes as JSON too, with a status of its own, and says why.
+        if (!swaymsg.WaitForExit()) return std::nullopt;
         const std::string text = ReadFile(out);
         fs::remove(out);
-        if (status != 0) return std::nullopt;
         try {
             return json::parse(text);
         } catch (const json::exception&) {
