@@ -20,6 +20,8 @@ packages=(
   lintian desktop-file-utils appstream             # checks of the Debian package and its declarations
   qt6-wayland                                      # the Linux program natively on Wayland
   sway grim nlohmann-json3-dev                     # its Wayland tests: a headless compositor, screenshots, its answers
+  mutter kwin-wayland kwin-style-breeze            # and GNOME's and KDE's compositors, KDE's with its decoration
+  wayland-utils                                    # wayland-info: each output's scale as a client is told it
   gdb                                              # where a program's threads were, when a test finds it stuck
   stress-ng                                        # tests/stress.sh: the suites under synthetic load
   fcitx5 fcitx5-mozc fcitx5-frontend-qt6           # Japanese input tests: the input method, Mozc, Qt's module

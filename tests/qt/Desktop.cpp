@@ -96,7 +96,13 @@ void DesktopUser::Give(const fs::path& path) const {
 
 // ---- DesktopSession ----
 
-DesktopSession::DesktopSession(Session& display, bool inputMethod) : display_(display) {
+DesktopSession::DesktopSession(Session& display, bool inputMethod) : display_(&display), logs_(display.WorkDir()) {
+    Start(inputMethod);
+}
+
+DesktopSession::DesktopSession(const fs::path& logs) : logs_(logs) { Start(false); }
+
+void DesktopSession::Start(bool inputMethod) {
     char pattern[] = "/tmp/anchorform-desktop.XXXXXX";
     if (!mkdtemp(pattern)) throw std::runtime_error("no temporary directory");
     home_ = pattern;
@@ -111,18 +117,18 @@ DesktopSession::DesktopSession(Session& display, bool inputMethod) : display_(di
                                 "exec /usr/libexec/at-spi-bus-launcher --launch-immediately",
                                 "sh", launcher.string(), address.string()}),
                  std::map<std::string, std::string>{{"HOME", home_.string()}, {"XDG_RUNTIME_DIR", home_.string()}},
-                 display_.WorkDir() / "session-bus.log");
+                 logs_ / "session-bus.log");
     if (!WaitUntil([&] {
             busAddress_ = ReadFile(address);
             const std::string pid = ReadFile(launcher);
             if (busAddress_.ends_with('\n') && pid.ends_with('\n')) launcher_ = std::stoi(pid);
             return launcher_ > 0;
         }, kStartPatience))
-        throw std::runtime_error("the session bus did not start:\n" + ReadFile(display_.WorkDir() / "session-bus.log"));
+        throw std::runtime_error("the session bus did not start:\n" + ReadFile(logs_ / "session-bus.log"));
     busAddress_.pop_back();
     // A program looks for the accessibility bus once, at its start.
     if (!WaitUntil([&] { return BusHasName("org.a11y.Bus"); }, kStartPatience))
-        throw std::runtime_error("the accessibility bus did not start:\n" + ReadFile(display_.WorkDir() / "session-bus.log"));
+        throw std::runtime_error("the accessibility bus did not start:\n" + ReadFile(logs_ / "session-bus.log"));
     if (inputMethod) StartInputMethod();
 }
 
@@ -151,7 +157,7 @@ fs::path DesktopSession::Own(const fs::path& file) const {
 }
 
 bool DesktopSession::BusHasName(const std::string& name) const {
-    const fs::path answer = display_.WorkDir() / "name-owner.txt";
+    const fs::path answer = logs_ / "name-owner.txt";
     fs::remove(answer);
     // As the bus's user: it takes no other, root included.
     Process query(user_.Command({"dbus-send", "--bus=" + busAddress_, "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
@@ -161,6 +167,7 @@ bool DesktopSession::BusHasName(const std::string& name) const {
 }
 
 void DesktopSession::StartInputMethod() {
+    if (!display_) throw std::logic_error("an input method needs the session's X display");
     // Only what typing needs: the X and D-Bus front ends (XIM for Wine, D-Bus for Qt's
     // module), the classic candidate window and Mozc. Nothing that looks for a tray, a
     // Wayland compositor or a notification daemon.
@@ -169,11 +176,11 @@ void DesktopSession::StartInputMethod() {
                          std::map<std::string, std::string>{{"HOME", home_.string()},
                                                             {"XDG_RUNTIME_DIR", home_.string()},
                                                             {"DBUS_SESSION_BUS_ADDRESS", busAddress_}},
-                         display_.WorkDir() / "fcitx5.log");
-    ::Display* x = display_.X();
+                         logs_ / "fcitx5.log");
+    ::Display* x = display_->X();
     const ::Atom xim = Intern(x, "@server=fcitx");
     if (!WaitUntil([&] { return BusHasName("org.fcitx.Fcitx5") && XGetSelectionOwner(x, xim) != None; }, kStartPatience))
-        throw std::runtime_error("fcitx5 did not start:\n" + ReadFile(display_.WorkDir() / "fcitx5.log"));
+        throw std::runtime_error("fcitx5 did not start:\n" + ReadFile(logs_ / "fcitx5.log"));
 }
 
 std::map<std::string, std::string> DesktopSession::ProgramEnvironment() const {
@@ -189,7 +196,8 @@ std::map<std::string, std::string> DesktopSession::ProgramEnvironment() const {
 }
 
 std::optional<Box> DesktopSession::CandidateWindow() const {
-    ::Display* x = display_.X();
+    if (!display_) throw std::logic_error("the candidate window is looked for on the session's X display");
+    ::Display* x = display_->X();
     for (::Window w : Children(x, DefaultRootWindow(x))) {
         XClassHint hint{};
         if (!XGetClassHint(x, w, &hint)) continue;
@@ -207,7 +215,7 @@ std::optional<Box> DesktopSession::CandidateWindow() const {
 }
 
 bool DesktopSession::InputMethodActive() const {
-    const fs::path answer = display_.WorkDir() / "input-method-state.txt";
+    const fs::path answer = logs_ / "input-method-state.txt";
     fs::remove(answer);
     Process query(user_.Command({"fcitx5-remote"}), {{"DBUS_SESSION_BUS_ADDRESS", busAddress_}}, answer);
     // 2: active; 1: there, but off; 0: no input method.

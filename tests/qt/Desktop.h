@@ -41,11 +41,16 @@ public:
     // A session bus with the accessibility bus launcher on it (dbus-run-session running
     // at-spi-bus-launcher), and with `inputMethod` fcitx5 with Mozc as the active input method.
     explicit DesktopSession(Session& display, bool inputMethod = false);
+    // The same bus without an X display, for a Wayland compositor started on it afterwards;
+    // its programs' logs go to `logs`.
+    explicit DesktopSession(const std::filesystem::path& logs);
     ~DesktopSession();
     DesktopSession(const DesktopSession&) = delete;
     DesktopSession& operator=(const DesktopSession&) = delete;
 
     const DesktopUser& User() const { return user_; }
+    // The session's home, the user's own, which is also its runtime directory.
+    const std::filesystem::path& Home() const { return home_; }
     // A copy of `file` in the session's home, the user's own: what a program of the session
     // is started from.
     std::filesystem::path Own(const std::filesystem::path& file) const;
@@ -63,11 +68,14 @@ public:
     // that what is typed there goes through Mozc.
     bool InputMethodActive() const;
 
-private:
-    void StartInputMethod();
     bool BusHasName(const std::string& name) const;
 
-    Session& display_;
+private:
+    void Start(bool inputMethod);
+    void StartInputMethod();
+
+    Session* display_ = nullptr;
+    std::filesystem::path logs_;
     DesktopUser user_;
     std::filesystem::path home_;
     std::filesystem::path treeReader_;

@@ -5,8 +5,6 @@
 // of the outputs in device pixels.
 #include <gtest/gtest.h>
 
-#include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,7 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "Driver.h"
+#include "WaylandDesktop.h"
 
 using namespace xdriver;
 namespace fs = std::filesystem;
@@ -63,62 +61,30 @@ std::ostream& operator<<(std::ostream& out, const Rect& r) {
 }
 Rect RectOf(const json& node) { return {node.at("x").get<int>(), node.at("y").get<int>(), node.at("width").get<int>(), node.at("height").get<int>()}; }
 
-// A headless sway with two outputs. sway refuses to run as root: then it runs as the
-// unprivileged user "nobody", in a runtime directory of its own that root's programs (the
-// program under test, the screenshots) reach as well. Stopped by its pid.
-class Compositor {
+// A headless sway with two outputs, started as the other desktops are (WaylandDesktop.h): as
+// the unprivileged user "nobody" under root (sway refuses root), in a runtime directory that
+// root's programs (the program under test, the screenshots) reach as well.
+class Sway {
 public:
-    Compositor() {
-        char pattern[] = "/tmp/anchorform-wayland.XXXXXX";
-        if (!mkdtemp(pattern)) throw std::runtime_error("no temporary directory");
-        runtime_ = pattern;
-        std::ofstream(runtime_ / "config") << "xwayland disable\n"
-                                              "default_border none\n"
-                                              "default_floating_border none\n"
-                                              "floating_minimum_size 1 x 1\n"
-                                              "floating_maximum_size -1 x -1\n"
-                                              "focus_on_window_activation none\n"
-                                              "for_window [app_id=\".*\"] floating enable\n"
-                                              "output * bg #303030 solid_color\n";
-        std::vector<std::string> argv = {"sway", "-c", (runtime_ / "config").string()};
-        if (geteuid() == 0) {
-            const passwd* nobody = getpwnam("nobody");
-            if (!nobody) throw std::runtime_error("no user 'nobody' to run the compositor as");
-            if (chown(runtime_.c_str(), nobody->pw_uid, nobody->pw_gid) != 0 ||
-                chown((runtime_ / "config").c_str(), nobody->pw_uid, nobody->pw_gid) != 0)
-                throw std::runtime_error("cannot hand the runtime directory to 'nobody'");
-            argv.insert(argv.begin(), {"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
-                                       "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "--"});
-        }
-        chmod(runtime_.c_str(), 0700);
-        sway_.emplace(argv,
-                      std::map<std::string, std::string>{{"XDG_RUNTIME_DIR", runtime_.string()},
-                                                         {"HOME", runtime_.string()},
-                                                         {"WLR_BACKENDS", "headless"},
-                                                         {"WLR_RENDERER", "pixman"},
-                                                         {"WLR_LIBINPUT_NO_DEVICES", "1"}},
-                      Log());
-        if (!WaitUntil([&] { return FindSockets(); }, kStartPatience))
+    Sway() {
+        if (!WaitUntil([&] { return FindSwaySocket(); }, kStartPatience))
             throw std::runtime_error("sway did not start:\n" + ReadFile(Log()));
         if (!WaitUntil([&] { return Message({"-t", "get_outputs"}).has_value(); }))
             throw std::runtime_error("sway does not answer");
         Command("create_output");
+        if (!WaitUntil([&] { return Output(kScale2).has_value(); })) throw std::runtime_error("sway made no second output");
         Command(std::string("output ") + kScale2 + " scale 2");
         if (!WaitUntil([&] { return Output(kScale2).has_value() && Output(kScale2)->at("scale").get<double>() == 2.0; }))
             throw std::runtime_error("no output at scale 2");
         Command(std::string("focus output ") + kScale1);
     }
-    ~Compositor() {
-        sway_.reset();
-        std::error_code ignored;
-        fs::remove_all(runtime_, ignored);
-    }
-    Compositor(const Compositor&) = delete;
-    Compositor& operator=(const Compositor&) = delete;
+    Sway(const Sway&) = delete;
+    Sway& operator=(const Sway&) = delete;
 
     // What a client needs to reach the compositor, and nothing of an X display.
     std::map<std::string, std::string> ClientEnvironment() const {
-        return {{"XDG_RUNTIME_DIR", runtime_.string()}, {"WAYLAND_DISPLAY", waylandDisplay_}};
+        const auto env = desktop_.ProgramEnvironment();
+        return {{"XDG_RUNTIME_DIR", env.at("XDG_RUNTIME_DIR")}, {"WAYLAND_DISPLAY", env.at("WAYLAND_DISPLAY")}};
     }
 
     // swaymsg's answer, if it gave one in time.
@@ -127,10 +93,10 @@ public:
         std::vector<std::string> argv = {"swaymsg", "--raw"};
         argv.insert(argv.end(), args.begin(), args.end());
         Process swaymsg(argv, {{"SWAYSOCK", swaySocket_}}, out);
-        const auto status = swaymsg.WaitForExit();
+        // A refusal comes as JSON too, with a status of its own, and says why.
+        if (!swaymsg.WaitForExit()) return std::nullopt;
         const std::string text = ReadFile(out);
         fs::remove(out);
-        if (status != 0) return std::nullopt;
         try {
             return json::parse(text);
         } catch (const json::exception&) {
@@ -181,24 +147,23 @@ public:
         return Image::FromPpm(ReadFile(file));
     }
 
-    fs::path Log() const { return runtime_ / "sway.log"; }
+    fs::path Log() const { return desktop_.Log(); }
     // A file for a client's output, gone with the compositor.
-    fs::path ClientLog() const { return runtime_ / "program.log"; }
+    fs::path ClientLog() const { return desktop_.ClientLog("program"); }
 
 private:
-    bool FindSockets() {
+    bool FindSwaySocket() {
         std::error_code error;
         for (const auto& entry : fs::directory_iterator(runtime_, error)) {
             const std::string name = entry.path().filename().string();
-            if (name.starts_with("wayland-") && !name.ends_with(".lock")) waylandDisplay_ = name;
             if (name.starts_with("sway-ipc.") && name.ends_with(".sock")) swaySocket_ = entry.path().string();
         }
-        return !waylandDisplay_.empty() && !swaySocket_.empty();
+        return !swaySocket_.empty();
     }
 
-    fs::path runtime_;
-    std::optional<Process> sway_;
-    std::string waylandDisplay_, swaySocket_;
+    WaylandDesktop desktop_{xdriver::Compositor::Sway, "1"};
+    fs::path runtime_ = desktop_.Session().Home();
+    std::string swaySocket_;
     int messages_ = 0;
 };
 
@@ -385,7 +350,7 @@ protected:
                                   (b.Height - 6) * shot.Scale});
     }
 
-    Compositor compositor;
+    Sway compositor;
     fs::path log = compositor.ClientLog();
     std::optional<Process> program;
 };

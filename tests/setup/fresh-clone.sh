@@ -22,11 +22,14 @@ source_tree=$1
 parent=$2
 
 # What depends on where the tree is, by test name: the accessibility tree's reader and the
-# program, fcitx5 with Mozc and sway, each as nobody under root.
+# program, fcitx5 with Mozc, sway, and mutter and KWin from their start scripts, each as
+# nobody under root.
 linux_tests=(
   AtDensity/Accessibility.TreeNamesAndPlacesEverything/96ppi
   AtDensity/InputMethod.CommitsIntoTheMemoAtTheCaret/96ppi
   Wayland.MovedBetweenOutputsOfScaleOneAndTwo
+  Desktops/WaylandDesktops.OpensAtTheDesignSizeInLogicalPixels/mutterAtScale2
+  Desktops/WaylandDesktops.OpensAtTheDesignSizeInLogicalPixels/kwinAtScale2
 )
 # The probe preloaded into a copy that leaks, which it must catch.
 leak_check=LeakingCopies/LeakCheck.CatchesWhatTheCopyLeaks/WindowPerDensityChange
@@ -109,7 +112,7 @@ git -C "$source_tree" ls-files -z --others --exclude-standard |
 ls -ld "$private"
 
 presets_built=0
-if built linux AnchorForm qt_accessibility_tests qt_input_method_tests qt_wayland_tests qt_leak_tests qt_tour; then
+if built linux AnchorForm qt_accessibility_tests qt_input_method_tests qt_wayland_tests qt_wayland_desktop_tests qt_leak_tests qt_tour; then
   presets_built=$((presets_built + 1))
   ctest_exactly linux "${linux_tests[@]}"
   check 600 "the leak check $leak_check" build/linux/tests/qt/qt_leak_tests --gtest_filter="$leak_check"
