@@ -39,15 +39,6 @@ protected:
     RunningForm app{session, desktop.Own(ANCHORFORM_PROGRAM), desktop.ProgramEnvironment(), desktop.Launcher()};
 };
 
-// The application's child that is shown: the form's window, whatever its role.
-json TheWindow(const AccessibleTree& tree) {
-    std::vector<json> shown;
-    for (const json& child : tree.Application().at("children"))
-        if (HasState(child, "showing")) shown.push_back(child);
-    if (shown.size() != 1) throw std::runtime_error(std::to_string(shown.size()) + " windows shown: " + tree.Application().dump(1));
-    return shown.front();
-}
-
 // A bound relative to the form's client area, as the oracle gives it.
 Box Within(const Box& form, const Box& control) {
     return {control.Left - form.Left, control.Top - form.Top, control.Width, control.Height};
@@ -61,7 +52,7 @@ TEST_P(Accessibility, TreeNamesAndPlacesEverything) {
     // The form: the application's one window, announced by its caption, exactly the client
     // area X shows. (Qt also lists the memo's unused scroll bars' containers beside it, hidden
     // and without area.)
-    const json form = TheWindow(tree);
+    const json form = tree.ShownWindow();
     EXPECT_EQ(form.value("role", ""), "frame");
     EXPECT_EQ(form.value("name", ""), kCaption);
     const Box onScreen = FormOnScreen();
@@ -100,7 +91,7 @@ TEST_P(Accessibility, BoundsFollowAResize) {
     FormLayout seen;
     WaitUntil([&] {
         const AccessibleTree tree = Tree();
-        const json form = TheWindow(tree);
+        const json form = tree.ShownWindow();
         const Box onScreen = BoxOf(form, "screen");
         const json& controls = form.at("children");
         seen = {Within(onScreen, BoxOf(controls.at(0), "screen")), Within(onScreen, BoxOf(controls.at(1), "screen")),
@@ -117,7 +108,7 @@ TEST_P(Accessibility, FocusedStateFollowsTab) {
         const AccessibleTree tree = Tree();
         std::string which;
         int count = 0;
-        const json window = TheWindow(tree);
+        const json window = tree.ShownWindow();
         const json& controls = window.at("children");
         for (std::size_t i = 0; i < controls.size() && i < 3; ++i)
             if (HasState(controls.at(i), "focused")) {

@@ -263,6 +263,14 @@ std::vector<nlohmann::json> AccessibleTree::WithRole(const std::string& role) co
     return found;
 }
 
+nlohmann::json AccessibleTree::ShownWindow() const {
+    std::vector<nlohmann::json> shown;
+    for (const nlohmann::json& child : application_.at("children"))
+        if (HasState(child, "showing")) shown.push_back(child);
+    if (shown.size() != 1) throw std::runtime_error(std::to_string(shown.size()) + " windows shown: " + application_.dump(1));
+    return shown.front();
+}
+
 bool HasState(const nlohmann::json& accessible, const std::string& state) {
     for (const auto& s : accessible.at("states"))
         if (s == state) return true;

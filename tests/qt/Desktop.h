@@ -99,6 +99,9 @@ public:
     const nlohmann::json& Application() const { return application_; }
     // The objects below the application, depth first, whose role is `role`.
     std::vector<nlohmann::json> WithRole(const std::string& role) const;
+    // The application's child that is shown: the form's window, whatever its role. Throws
+    // unless exactly one is.
+    nlohmann::json ShownWindow() const;
 
 private:
     nlohmann::json application_;

@@ -30,15 +30,6 @@ std::string NameOf(const Desktop& d) {
 
 void PrintTo(const Desktop& d, std::ostream* out) { *out << NameOf(d); }
 
-// The application's child that is shown: the form's window, whatever its role.
-json TheWindow(const AccessibleTree& tree) {
-    std::vector<json> shown;
-    for (const json& child : tree.Application().at("children"))
-        if (HasState(child, "showing")) shown.push_back(child);
-    if (shown.size() != 1) throw std::runtime_error(std::to_string(shown.size()) + " windows shown: " + tree.Application().dump(1));
-    return shown.front();
-}
-
 // The client area's size and every control's bounds within it, as the accessibility bus has them.
 struct Seen {
     ClientSize Client;
@@ -47,7 +38,7 @@ struct Seen {
 std::ostream& operator<<(std::ostream& out, const Seen& s) { return out << "client " << s.Client << ", " << s.Layout; }
 
 Seen SeenIn(const AccessibleTree& tree) {
-    const json form = TheWindow(tree);
+    const json form = tree.ShownWindow();
     const Box area = BoxOf(form, "screen");
     const json& controls = form.at("children");
     if (controls.size() != 3) throw std::runtime_error("not three controls: " + form.dump(1));
