@@ -241,15 +241,16 @@ void FormWindow::OnDpiChanged(int newDensity, const RECT& suggested) {
     change.RestoredClient = RestoredClientSize();
     density_ = newDensity;
     change.CurrentClient = ClientSize();
-    const Size frame = FrameSize();
-    if (change.State == TWindowState::wsNormal)
-        change.Proposed = Size{suggested.right - suggested.left - frame.Width, suggested.bottom - suggested.top - frame.Height};
+    const Size proposedOuter{suggested.right - suggested.left, suggested.bottom - suggested.top};
+    if (change.State == TWindowState::wsNormal) {
+        const Size frame = FrameSize();
+        change.Proposed = Size{proposedOuter.Width - frame.Width, proposedOuter.Height - frame.Height};
+    }
     const std::optional<Size> wanted = events_.NativeDensityChanged(change);
     if (change.State == TWindowState::wsNormal) {
         // Place and size in one step: moved first at its old size, the window could straddle
         // the monitors. Without an answer the window follows the proposal as it stands.
-        const Size outer = wanted ? OuterSize(*wanted)
-                                  : Size{suggested.right - suggested.left, suggested.bottom - suggested.top};
+        const Size outer = wanted ? OuterSize(*wanted) : proposedOuter;
         SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, outer.Width, outer.Height, SWP_NOZORDER | SWP_NOACTIVATE);
     } else if (wanted) {
         SetClientSize(*wanted);
