@@ -1,68 +1,84 @@
 #!/usr/bin/env bash
-# Runs the end-to-end suites (the Linux program's and the Windows program's) N times in a row
-# while synthetic load keeps every core busy, and prints how many runs of each passed. A suite
-# that holds here holds on a build machine shared with other work.
+# Runs suites again and again, side by side as ./test runs them, on a chosen set of cores, and
+# prints for every test how often it failed and its slowest time. A test that holds here holds
+# in CI on a build machine of those cores.
 #
-#   tests/stress.sh [RUNS] [SUITE...]     (5 runs of qt and wine by default)
+#   tests/stress.sh [-n RUNS] [-c CORES] [-l WORKERS] [PRESET...] [-- CTEST-ARGUMENT...]
 #
-# SUITE is a CTest label of the linux or windows preset (qt, wine, storm). The presets must be
-# built (./test, or cmake --build --preset linux / windows). Load: stress-ng with one worker
-# per core (STRESS_WORKERS), which with the suites' own work gives a load of about twice the
-# cores. Each suite runs its tests two at a time, as ./test does (STRESS_JOBS). STRESS_EXCLUDE, a CTest label regular expression, leaves tests out (STRESS_EXCLUDE=storm
-# for the suites without their long storms). Each failed run's output stays in build/stress/.
+#   -n RUNS      rounds (5); in each, every PRESET's suite runs once, all of them side by side
+#   -c CORES     a CPU list for taskset (0,1 or 2-3, say); every suite and all it starts runs
+#                on those cores only (all cores when not given)
+#   -l WORKERS   stress-ng workers kept busy on the same cores for the whole run (none)
+#   PRESET       native, linux or windows (all three when none is named)
+#   CTEST-...    what each ctest gets besides --preset and -j 2 (-LE setup when none is given,
+#                as ./test runs them; e.g. -- -L wine -LE storm)
+#
+# The presets must be built (./test, or cmake --build --preset P). Each round's output, a
+# CTest log and a JUnit file per suite, stays in build/stress/<round>/; the table comes from
+# the JUnit files (tests/stress-report.py). Exits 1 when any test failed in any round.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit
 # shellcheck source=scripts/lib/processes.sh
 source "scripts/lib/processes.sh"
-runs=${1:-5}
-shift || true
-suites=("$@")
-((${#suites[@]})) || suites=(qt wine)
-workers=${STRESS_WORKERS:-$(nproc)}
-jobs=${STRESS_JOBS:-2}
-exclude=()
-[[ -n ${STRESS_EXCLUDE:-} ]] && exclude=(-LE "$STRESS_EXCLUDE")
+# shellcheck source=scripts/lib/suites.sh
+source "scripts/lib/suites.sh"
 
-command -v stress-ng >/dev/null || { echo "stress: stress-ng is missing (scripts/install-deps.sh)" >&2; exit 2; }
-logs=build/stress
-mkdir -p "$logs"
-
-preset_of() {
+usage() { echo "usage: tests/stress.sh [-n RUNS] [-c CORES] [-l WORKERS] [PRESET...] [-- CTEST-ARGUMENT...]" >&2; exit 2; }
+runs=5
+cores=""
+workers=0
+presets=()
+while (($#)); do
   case $1 in
-    qt) echo linux ;;
-    wine) echo windows ;;
-    *) echo "" ;;
+    -n) [[ ${2:-} =~ ^[1-9][0-9]*$ ]] || usage; runs=$2; shift 2 ;;
+    -c) [[ ${2:-} =~ ^[0-9,-]+$ ]] || usage; cores=$2; shift 2 ;;
+    -l) [[ ${2:-} =~ ^[0-9]+$ ]] || usage; workers=$2; shift 2 ;;
+    native | linux | windows) presets+=("$1"); shift ;;
+    --) shift; break ;;
+    *) usage ;;
   esac
-}
+done
+ctest_arguments=("$@")
+((${#ctest_arguments[@]})) || ctest_arguments=(-LE setup)
+((${#presets[@]})) || presets=(native linux windows)
+pinned=()
+[[ -z $cores ]] || pinned=(taskset -c "$cores")
+for preset in "${presets[@]}"; do
+  [[ -f build/$preset/CTestTestfile.cmake ]] || { echo "stress: build the $preset preset first" >&2; exit 2; }
+done
+if ((workers)) && ! command -v stress-ng >/dev/null; then
+  echo "stress: stress-ng is missing (scripts/install-deps.sh)" >&2
+  exit 2
+fi
 
-# The load runs for as long as the script does, and is stopped by its process id.
+root=$PWD/build/stress
+rm -rf "$root"
+mkdir -p "$root"
+
 load_pid=""
-stop_load() { stop_pid "$load_pid" 100; }
-on_exit stop_load
-stress-ng --cpu "$workers" --timeout 6h --quiet &
-load_pid=$!
+stop_all() {
+  stop_suites
+  stop_pid "$load_pid" 100
+}
+on_exit stop_all
+if ((workers)); then
+  "${pinned[@]}" stress-ng --cpu "$workers" --timeout 24h --quiet &
+  load_pid=$!
+fi
 
-declare -A passed
-started=$(date +%s)
-for ((run = 1; run <= runs; run++)); do
-  for suite in "${suites[@]}"; do
-    presets=()
-    if [[ -n $(preset_of "$suite") ]]; then presets=("$(preset_of "$suite")"); else presets=(linux windows); fi
-    ok=1
-    for preset in "${presets[@]}"; do
-      log=$logs/$suite-$preset-$run.log
-      if ctest --preset "$preset" -j "$jobs" -L "$suite" "${exclude[@]}" >"$log" 2>&1; then rm -f "$log"; else ok=0; fi
-    done
-    ((ok)) && passed[$suite]=$((${passed[$suite]:-0} + 1))
-    echo "stress: run $run of $runs, $suite: $( ((ok)) && echo passed || echo "FAILED (see $logs)"), load $(cut -d' ' -f1 /proc/loadavg)"
+report() {  # NAME LOG STATUS
+  echo "stress: round $round of $runs, $1: $( (($3 == 0)) && echo passed || echo "FAILED ($2)"), load $(cut -d' ' -f1 /proc/loadavg)"
+}
+started=$SECONDS
+for ((round = 1; round <= runs; round++)); do
+  mkdir -p "$root/$round"
+  for preset in "${presets[@]}"; do
+    start_suite "$preset" "$root/$round/$preset.log" "${pinned[@]}" ctest --preset "$preset" -j 2 \
+      --output-junit "$root/$round/$preset.xml" "${ctest_arguments[@]}"
   done
+  finish_suites report
 done
 
 echo
-echo "stress: $runs runs in $(( ($(date +%s) - started) / 60 )) min, $workers busy workers"
-all=1
-for suite in "${suites[@]}"; do
-  echo "stress: $suite ${passed[$suite]:-0} of $runs passed"
-  ((${passed[$suite]:-0} == runs)) || all=0
-done
-((all))
+echo "stress: $runs rounds of ${presets[*]} in $(((SECONDS - started) / 60)) min${cores:+ on cores $cores}${load_pid:+, $workers load workers}"
+python3 tests/stress-report.py "$root"
