@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "Probe.h"
+#include "Reach.h"
 #include "Remote.h"
 
 namespace driver {

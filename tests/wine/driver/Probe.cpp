@@ -7,6 +7,7 @@
 #include <functional>
 #include <ostream>
 
+#include "Reach.h"
 #include "Remote.h"
 #include "probe/ProbeRequest.h"
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "Reach.h"
 #include "Windows.h"
 
 namespace driver {
@@ -63,7 +64,9 @@ void HoldAtItsFirstInstruction(const PROCESS_INFORMATION& info) {
         if (now >= deadline || !WaitForDebugEvent(&event, static_cast<DWORD>(deadline - now)))
             throw std::runtime_error("the program did not reach its first instruction");
         DWORD answer = DBG_CONTINUE;
-        if (event.dwDebugEventCode == CREATE_PROCESS_DEBUG_EVENT) {
+        if (event.dwProcessId != info.dwProcessId) {
+            // A process that Wine lost while starting it may still report its end.
+        } else if (event.dwDebugEventCode == CREATE_PROCESS_DEBUG_EVENT) {
             if (event.u.CreateProcessInfo.hFile) CloseHandle(event.u.CreateProcessInfo.hFile);
             entry.emplace(info.hProcess, EntryPoint(info.hProcess, event.u.CreateProcessInfo.lpBaseOfImage));
         } else if (event.dwDebugEventCode == LOAD_DLL_DEBUG_EVENT) {
@@ -106,8 +109,13 @@ Process Process::Launch(const std::wstring& exe, std::optional<WORD> showCommand
     std::wstring commandLine = L"\"" + exe + L"\"";
     PROCESS_INFORMATION info{};
     const DWORD flags = beforeItRuns ? DEBUG_ONLY_THIS_PROCESS : 0;
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup, &info))
-        throw LastError("CreateProcessW " + Narrow(exe));
+    // ERROR_INTERNAL_ERROR is Wine's word for a new process whose first thread it lost before
+    // the thread reported to the wineserver: none of the program has run yet.
+    for (int start = 1; !CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup, &info);
+         ++start) {
+        if (GetLastError() != ERROR_INTERNAL_ERROR) throw LastError("CreateProcessW " + Narrow(exe));
+        NoteWineLoss("the process it started for " + Narrow(exe) + " (CreateProcessW error 1359)", start);
+    }
     Process p;
     p.process_.Reset(info.hProcess);
     p.thread_.Reset(info.hThread);

@@ -2,6 +2,7 @@
 #include "Remote.h"
 
 #include "Process.h"
+#include "Reach.h"
 
 namespace driver {
 
@@ -24,14 +25,43 @@ void RemoteMemory::Read(void* data, std::size_t size) const {
     if (!ReadProcessMemory(process_, address_, data, size, &done) || done != size) throw LastError("ReadProcessMemory");
 }
 
+namespace {
+
+// Whether a thread has ever run: Wine gives a thread its TEB when the thread first reports to
+// the wineserver, so one it lost has none.
+bool HasRun(HANDLE thread) {
+    struct BasicInformation {
+        LONG ExitStatus;
+        void* TebBaseAddress;
+        void* ClientId[2];
+        ULONG_PTR AffinityMask;
+        LONG Priority;
+        LONG BasePriority;
+    } info{};
+    using Query = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+    static const auto query = reinterpret_cast<Query>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationThread")));
+    constexpr int kThreadBasicInformation = 0;
+    // Unknown counts as run: the wait goes on, and a real hang is still reported as one.
+    return !query || query(thread, kThreadBasicInformation, &info, sizeof info, nullptr) != 0 || info.TebBaseAddress;
+}
+
+}  // namespace
+
 DWORD RunRemoteThread(HANDLE process, LPTHREAD_START_ROUTINE start, void* parameter) {
-    UniqueHandle thread(CreateRemoteThread(process, nullptr, 0, start, parameter, 0, nullptr));
-    if (!thread) throw LastError("CreateRemoteThread");
-    if (WaitForSingleObject(thread.Get(), Millis(kPatience)) != WAIT_OBJECT_0)
-        throw std::runtime_error("a thread in the program under test did not finish");
-    DWORD code = 0;
-    GetExitCodeThread(thread.Get(), &code);
-    return code;
+    for (int attempt = 1;; ++attempt) {
+        UniqueHandle thread(CreateRemoteThread(process, nullptr, 0, start, parameter, 0, nullptr));
+        if (!thread) throw LastError("CreateRemoteThread");
+        if (WaitForSingleObject(thread.Get(), Millis(kThreadStart)) == WAIT_TIMEOUT && !HasRun(thread.Get())) {
+            NoteWineLoss("the thread it started in the program under test", attempt);
+            continue;
+        }
+        if (WaitForSingleObject(thread.Get(), Millis(kPatience)) != WAIT_OBJECT_0)
+            throw std::runtime_error("a thread in the program under test did not finish");
+        DWORD code = 0;
+        GetExitCodeThread(thread.Get(), &code);
+        return code;
+    }
 }
 
 LPTHREAD_START_ROUTINE AsThreadStart(FARPROC procedure) {

@@ -1,0 +1,75 @@
+// The driver's reaching worker: one thread that runs reaches one at a time, started again only
+// when a reach has held it past its limit.
+#include "Reach.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace driver {
+
+namespace {
+
+
+// What the test and one worker share. The worker holds it too, so that a worker left blocked
+// on a reach still has it when the reach comes back.
+struct Worker {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    bool Running = false;
+    std::function<void()> Job;  // empty while idle
+};
+
+void Serve(const std::shared_ptr<Worker>& worker) {
+    std::unique_lock lock(worker->Lock);
+    worker->Running = true;
+    worker->Changed.notify_all();
+    for (;;) {
+        worker->Changed.wait(lock, [&] { return static_cast<bool>(worker->Job); });
+        std::function<void()> job = worker->Job;
+        lock.unlock();
+        job();  // catches what it throws
+        lock.lock();
+        worker->Job = nullptr;
+        worker->Changed.notify_all();
+    }
+}
+
+// A worker that runs, once Wine has started one.
+std::shared_ptr<Worker> StartWorker() {
+    for (int start = 1;; ++start) {
+        auto worker = std::make_shared<Worker>();
+        std::thread([worker] { Serve(worker); }).detach();
+        std::unique_lock lock(worker->Lock);
+        if (worker->Changed.wait_for(lock, kThreadStart, [&] { return worker->Running; })) return worker;
+        NoteWineLoss("the driver's thread for reaching into the program", start);
+    }
+}
+
+std::shared_ptr<Worker> current;
+
+}  // namespace
+
+void NoteWineLoss(const std::string& what, int start) {
+    static int lost = 0;
+    ++lost;
+    std::fprintf(stderr, "driver: Wine lost %s (start %d of %d; %d lost in this run)\n", what.c_str(), start, kStartsBeforeGivingUp, lost);
+    std::fflush(stderr);
+    if (start == kStartsBeforeGivingUp)
+        throw std::runtime_error("Wine lost " + what + " " + std::to_string(kStartsBeforeGivingUp) + " times in a row");
+}
+
+bool RunOnWorker(std::function<void()> job, Duration limit) {
+    if (!current) current = StartWorker();
+    const std::shared_ptr<Worker> worker = current;
+    std::unique_lock lock(worker->Lock);
+    worker->Job = std::move(job);
+    worker->Changed.notify_all();
+    if (worker->Changed.wait_for(lock, limit, [&] { return !worker->Job; })) return true;
+    current = nullptr;
+    return false;
+}
+
+}  // namespace driver
