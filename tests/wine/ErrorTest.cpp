@@ -104,7 +104,7 @@ TEST(MissingForm, ShowsOneErrorBoxAndExitsCleanly) {
     const std::wstring copy = CopyWithoutForm(L"NoForm");
     ASSERT_FALSE(HasFormResource(copy)) << "the copy still holds TFORM1";
 
-    Process program = Process::Launch(copy);
+    Process program = LaunchWithProbe(copy);
     const auto box = WaitForErrorBox(program);
     ASSERT_TRUE(box.has_value()) << "no error box";
     EXPECT_EQ(box->Caption, L"NoForm");
@@ -143,7 +143,7 @@ const HandlerCase kHandlerCases[] = {
 };
 
 TEST(ThrowingHandler, ErrorIsShownAndTheProgramGoesOn) {
-    Process program = Process::Launch(WinePath(THROWING_FORM_EXE));
+    Process program = LaunchWithProbe(WinePath(THROWING_FORM_EXE));
     const HWND form = program.WaitForWindow(L"TThrowingForm");
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(Answers(form));

@@ -2,23 +2,20 @@
 #include "AnchorForm.h"
 
 #include <algorithm>
-#include <memory>
 #include <ostream>
 #include <stdexcept>
 
 #include "Probe.h"
-#include "Reach.h"
-#include "Remote.h"
 
 namespace driver {
 
 RunningForm RunningForm::Start(const std::wstring& exe, std::optional<WORD> showCommand) {
-    return Started(Process::Launch(exe, showCommand), exe);
+    return Started(LaunchWithProbe(exe, showCommand), exe);
 }
 
 RunningForm RunningForm::StartOnMonitor(const std::wstring& exe, int ppi, SimulatedSystem system) {
     auto simulate = [ppi, system](const Process& program) { SimulateMonitor(program, ppi, system); };
-    return Started(Process::Launch(exe, std::nullopt, simulate), exe);
+    return Started(LaunchWithProbe(exe, std::nullopt, simulate), exe);
 }
 
 RunningForm RunningForm::Started(Process program, const std::wstring& exe) {
@@ -70,18 +67,8 @@ Layout CurrentLayout(const RunningForm& running) {
 }
 
 bool SendDensityChange(const RunningForm& running, int ppi, const RECT& suggested) {
-    const HANDLE process = running.Program.Handle();
-    const auto block = Bounded("the suggested rectangle", [process, suggested] {
-        auto memory = std::make_unique<RemoteMemory>(process, sizeof suggested);
-        memory->Write(&suggested, sizeof suggested);
-        return memory;
-    });
     const WORD density = static_cast<WORD>(ppi);
-    const bool handled =
-        SendBounded(running.Form, WM_DPICHANGED, MAKEWPARAM(density, density), reinterpret_cast<LPARAM>(block->Address())).has_value();
-    // A program that did not answer may still read the rectangle later.
-    if (!handled) block->LeaveToTheProcess();
-    return handled;
+    return SendBounded(running.Form, WM_DPICHANGED, MAKEWPARAM(density, density), PlaceRectangle(running.Program, suggested)).has_value();
 }
 
 bool MoveToMonitor(const RunningForm& running, int ppi, const RECT& suggested, SimulatedSystem system) {

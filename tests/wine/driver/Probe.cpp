@@ -1,4 +1,4 @@
-// The probe loaded into the program under test, asked questions on a thread of the program.
+// The probe loaded into the program under test before it runs, and asked questions on its pipe.
 #include "Probe.h"
 
 #include <psapi.h>
@@ -15,8 +15,8 @@ namespace driver {
 
 namespace {
 
-// RunProbe as loaded into the process: loads the probe there (again, if it is there
-// already) and finds it at the same offset from the module's base as here.
+// RunProbe as loaded into the process: loads the probe there and finds it at the same offset
+// from the module's base as here.
 LPTHREAD_START_ROUTINE RemoteProbe(HANDLE process, DWORD processId) {
     const std::wstring path = WinePath(DRIVER_PROBE_DLL);
     const HMODULE local = LoadLibraryW(path.c_str());
@@ -48,33 +48,55 @@ LPTHREAD_START_ROUTINE RemoteProbe(HANDLE process, DWORD processId) {
 // What a question takes besides the window.
 using Asking = std::function<void(ProbeRequest&)>;
 
-ProbeRequest ProbeUnbounded(HANDLE process, DWORD processId, ProbeQuestion question, HWND window, const Asking& asking) {
+// One question on the probe's pipe and its answer, or why there is none.
+ProbeRequest Transact(DWORD processId, const ProbeRequest& request) {
+    wchar_t name[64];
+    ProbePipeName(processId, name);
+    ProbeRequest answer;
+    DWORD read = 0;
+    if (!CallNamedPipeW(name, const_cast<ProbeRequest*>(&request), sizeof request, &answer, sizeof answer, &read, Millis(kPatience))) {
+        if (GetLastError() == ERROR_FILE_NOT_FOUND)
+            throw std::runtime_error("the probe does not serve in the program under test: it is loaded as the program starts (LaunchWithProbe)");
+        throw LastError("CallNamedPipe to the probe");
+    }
+    if (read != sizeof answer) throw std::runtime_error("the probe's answer was cut short (" + std::to_string(read) + " bytes)");
+    return answer;
+}
+
+ProbeRequest Probe(const Process& owner, ProbeQuestion question, HWND window = nullptr, Asking asking = {}) {
     ProbeRequest request;
     request.Question = question;
     request.Window = reinterpret_cast<std::uintptr_t>(window);
     if (asking) asking(request);
-    const RemoteMemory block(process, sizeof request);
-    block.Write(&request, sizeof request);
-    const DWORD code = RunRemoteThread(process, RemoteProbe(process, processId), block.Address());
-    block.Read(&request, sizeof request);
-    if (code == 3) throw std::runtime_error(std::string("the program makes GDI objects with ") + request.Named + ", which the probe does not count");
-    if (code == 4) throw std::runtime_error(std::string("the probe cannot rewire the program's imports: ") + (*request.Named ? request.Named : "VirtualProtect") + " failed");
-    if (code == 5) throw std::runtime_error("the program imports a density function the simulated Windows lacks");
-    if (code != 0 || !request.Answered)
-        throw std::runtime_error("the probe got no answer from the window (code " + std::to_string(code) + ")");
-    return request;
-}
-
-ProbeRequest Probe(const Process& owner, ProbeQuestion question, HWND window = nullptr, Asking asking = {}) {
     try {
-        // The probe's own patience with a window, the loading and the counting besides.
-        return Bounded("the probe", [process = owner.Handle(), id = owner.Id(), question, window, asking] {
-            return ProbeUnbounded(process, id, question, window, asking);
-        }, 3 * kPatience);
+        // The probe's own patience with a window, and the pipe's besides.
+        const ProbeRequest answer = Bounded("the probe", [id = owner.Id(), request] { return Transact(id, request); }, 2 * kPatience);
+        switch (answer.Outcome) {
+        case 0:
+            if (answer.Answered) return answer;
+            break;
+        case 3: throw std::runtime_error(std::string("the program makes GDI objects with ") + answer.Named + ", which the probe does not count");
+        case 4: throw std::runtime_error(std::string("the probe cannot rewire the program's imports: ") + (*answer.Named ? answer.Named : "VirtualProtect") + " failed");
+        case 5: throw std::runtime_error("the program imports a density function the simulated Windows lacks");
+        }
+        throw std::runtime_error("the probe got no answer from the window (code " + std::to_string(answer.Outcome) + ")");
     } catch (const std::exception& e) {
         // A program that has died under the probe fails every reach into it: say so.
         throw std::runtime_error(e.what() + HowItEnded(owner));
     }
+}
+
+// Loads the probe into a program held before its first instruction and has it serve.
+void ServeProbe(const Process& program) {
+    Bounded("the probe", [process = program.Handle(), id = program.Id()] {
+        ProbeRequest request;
+        request.Question = ProbeQuestion::Serve;
+        const RemoteMemory block(process, sizeof request);
+        block.Write(&request, sizeof request);
+        const DWORD code = RunRemoteThread(process, RemoteProbe(process, id), block.Address());
+        block.Read(&request, sizeof request);
+        if (code != 0 || !request.Answered) throw std::runtime_error("the probe could not start serving in the program (code " + std::to_string(code) + ")");
+    }, 3 * kPatience);
 }
 
 std::int64_t WindowsOf(const Process& process) {
@@ -93,6 +115,18 @@ std::int64_t WindowsOf(const Process& process) {
 }
 
 }  // namespace
+
+Process LaunchWithProbe(const std::wstring& exe, std::optional<WORD> showCommand, const std::function<void(const Process&)>& beforeItRuns) {
+    return Process::Launch(exe, showCommand, [&beforeItRuns](const Process& program) {
+        ServeProbe(program);
+        if (beforeItRuns) beforeItRuns(program);
+    });
+}
+
+LPARAM PlaceRectangle(const Process& program, const RECT& rectangle) {
+    const ProbeRequest answer = Probe(program, ProbeQuestion::PlaceRectangle, nullptr, [&rectangle](ProbeRequest& request) { request.Rectangle = rectangle; });
+    return static_cast<LPARAM>(answer.RectangleAddress);
+}
 
 std::optional<LOGFONTW> FontOf(const Process& owner, HWND window) {
     const ProbeRequest answer = Probe(owner, ProbeQuestion::Font, window);

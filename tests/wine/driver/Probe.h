@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -16,6 +17,16 @@
 #include "probe/ProbeRequest.h"
 
 namespace driver {
+
+// Starts `exe` as Process::Launch does, with the probe loaded and serving before the program's
+// first instruction; `beforeItRuns` runs after that, the program still held. Every question
+// below needs a program started so.
+Process LaunchWithProbe(const std::wstring& exe, std::optional<WORD> showCommand = std::nullopt,
+                        const std::function<void(const Process&)>& beforeItRuns = {});
+
+// Puts `rectangle` into the program's memory, for a message that points at it (WM_DPICHANGED's
+// suggestion), and returns where; the next one takes its place.
+LPARAM PlaceRectangle(const Process& program, const RECT& rectangle);
 
 // The font a window uses, if it has one other than the system's.
 std::optional<LOGFONTW> FontOf(const Process& owner, HWND window);

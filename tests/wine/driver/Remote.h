@@ -10,7 +10,7 @@
 
 namespace driver {
 
-// A block of memory in another process, released with it unless it is left to the process.
+// A block of memory in another process.
 class RemoteMemory {
 public:
     RemoteMemory(HANDLE process, std::size_t size);
@@ -20,9 +20,6 @@ public:
     void* Address() const { return address_; }
     void Write(const void* data, std::size_t size) const;
     void Read(void* data, std::size_t size) const;
-    // The process may still read the block after the test has stopped waiting for it: it
-    // goes with the process.
-    void LeaveToTheProcess() { address_ = nullptr; }
 
 private:
     HANDLE process_;

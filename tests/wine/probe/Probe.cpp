@@ -1,6 +1,13 @@
 // Runs inside the program under test. Some things are only visible from there: Wine does
 // not carry WM_GETFONT between processes, fonts and shared icons are handles of the process
 // that made them, and what the program holds is counted from within it.
+//
+// The driver starts it once, on a thread of its own in the program while the program is held
+// before its first instruction, and asks it to serve; every later question comes on its pipe.
+// A thread the driver started in the running program would be a hazard: Wine starts it from
+// whatever the program's thread is doing, in a signal handler, and a program caught inside
+// the C library's malloc (painting, say) then waits for its own heap's lock for ever, or has
+// its heap corrupted.
 #include <windows.h>
 
 #include "Holdings.h"
@@ -31,10 +38,10 @@ void SizeOf(HICON icon, std::int32_t (&size)[2]) {
     if (info.hbmMask) DeleteObject(info.hbmMask);
 }
 
-}  // namespace
+// Where the driver's rectangles are kept for the program to read (WM_DPICHANGED's).
+RECT placed{};
 
-extern "C" __declspec(dllexport) DWORD WINAPI RunProbe(void* parameter) {
-    auto& request = *static_cast<driver::ProbeRequest*>(parameter);
+DWORD Answer(driver::ProbeRequest& request) {
     const HWND window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(request.Window));
     LRESULT answer = 0;
     switch (request.Question) {
@@ -76,6 +83,10 @@ extern "C" __declspec(dllexport) DWORD WINAPI RunProbe(void* parameter) {
         request.DeviceContexts = held.DeviceContexts;
         break;
     }
+    case driver::ProbeQuestion::PlaceRectangle:
+        placed = request.Rectangle;
+        request.RectangleAddress = reinterpret_cast<std::uintptr_t>(&placed);
+        break;
     case driver::ProbeQuestion::WindowIcons: {
         LRESULT small = 0, big = 0;
         if (!Ask(window, WM_GETICON, small, ICON_SMALL) || !Ask(window, WM_GETICON, big, ICON_BIG)) return 1;
@@ -88,4 +99,45 @@ extern "C" __declspec(dllexport) DWORD WINAPI RunProbe(void* parameter) {
     }
     request.Answered = 1;
     return 0;
+}
+
+// One question at a time, for as long as the program runs; the driver's waits are bounded.
+DWORD WINAPI ServeQuestions(void* pipe) {
+    for (;;) {
+        if (!ConnectNamedPipe(pipe, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) continue;
+        driver::ProbeRequest request;
+        DWORD read = 0, written = 0;
+        if (ReadFile(pipe, &request, sizeof request, &read, nullptr) && read == sizeof request) {
+            request.Outcome = request.Question == driver::ProbeQuestion::Serve ? 0 : Answer(request);
+            WriteFile(pipe, &request, sizeof request, &written, nullptr);
+            FlushFileBuffers(pipe);
+        }
+        DisconnectNamedPipe(pipe);
+    }
+}
+
+// Makes the pipe before it returns, so that the driver's first question finds it.
+DWORD StartServing() {
+    static bool serving = false;
+    if (serving) return 0;
+    wchar_t name[64];
+    driver::ProbePipeName(GetCurrentProcessId(), name);
+    const HANDLE pipe = CreateNamedPipeW(name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1,
+                                         sizeof(driver::ProbeRequest), sizeof(driver::ProbeRequest), 0, nullptr);
+    if (pipe == INVALID_HANDLE_VALUE) return 6;
+    const HANDLE thread = CreateThread(nullptr, 0, ServeQuestions, pipe, 0, nullptr);
+    if (!thread) return 6;
+    CloseHandle(thread);
+    serving = true;
+    return 0;
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) DWORD WINAPI RunProbe(void* parameter) {
+    auto& request = *static_cast<driver::ProbeRequest*>(parameter);
+    if (request.Question != driver::ProbeQuestion::Serve) return Answer(request);
+    const DWORD code = StartServing();
+    request.Answered = code == 0;
+    return code;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // What the driver asks of its probe, a DLL it loads into the program under test, and what
-// the probe answers. The block lives in the program's memory; the driver writes the
-// question, starts the probe on a thread of the program and reads the answer back.
+// the probe answers. The driver loads the probe and asks it to serve while the program is
+// held before its first instruction; from then on each question and its answer are one
+// message each way on the probe's pipe (ProbePipeName).
 
 #include <windows.h>
 
@@ -17,7 +18,14 @@ enum class ProbeQuestion : std::uint32_t {
     SimulateMonitor = 5,      // the program's windows are on a monitor of MonitorPpi from now on
     ScaledFrameRequests = 6,  // the program's requests for a frame at its monitor's density
     WindowIcons = 7,          // the sizes of the icons a window was given (WM_GETICON)
+    Serve = 8,                // answer every question from now on, on the probe's pipe
+    PlaceRectangle = 9,       // keep Rectangle in the program's memory, at RectangleAddress
 };
+
+// The pipe a probe serves on, by the program's process id.
+inline void ProbePipeName(DWORD processId, wchar_t (&name)[64]) {
+    wsprintfW(name, L"\\\\.\\pipe\\anchorform-probe-%lu", static_cast<unsigned long>(processId));
+}
 
 // The Windows a simulated monitor is on, as the program finds it.
 enum class SimulatedSystem : std::int32_t {
@@ -36,7 +44,9 @@ struct ProbeRequest {
     std::uint64_t Window = 0;  // HWND
     std::int32_t MonitorPpi = 0;
     SimulatedSystem System = SimulatedSystem::FrameRefused;
+    RECT Rectangle{};
     // Answers
+    std::uint32_t Outcome = 0;  // 0 when answered; otherwise what kept the probe from answering
     std::int32_t Answered = 0;
     std::int32_t HasFont = 0;
     LOGFONTW Font{};
@@ -47,6 +57,7 @@ struct ProbeRequest {
     std::uint64_t ScaledFrameWindow = 0;  // HWND of the latest request
     std::int32_t ScaledFrameAnswer = 0;
     std::int32_t SmallIcon[2] = {}, BigIcon[2] = {};  // width and height; 0 where none was given
+    std::uint64_t RectangleAddress = 0;
 };
 
 }  // namespace driver
