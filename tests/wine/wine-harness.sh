@@ -77,7 +77,9 @@ cleanup() {
   if [[ -n $wineserver_started ]]; then
     # Ends every process of this prefix; bounded in case the server itself is stuck.
     timeout -k 5 30 wineserver -k >/dev/null 2>&1
-    timeout -k 5 30 wineserver -w >/dev/null 2>&1
+    # The next run of this prefix waits for the lock this shell holds until it ends: a server
+    # still ending then would take that run's programs with it.
+    timeout -k 5 60 wineserver -w >/dev/null 2>&1 || echo "wine-harness: the wineserver of $WINEPREFIX did not end within 60 s" >&2
   fi
   xvfb_stop
   rm -rf "$work"
