@@ -66,5 +66,5 @@ TThrowingForm* ThrowingForm = nullptr;
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    return RunProgram(MakePlatform(), [] { Application->CreateForm<ThrowingForm>(); });
+    return RunProgram(MakePlatform, [] { Application->CreateForm<ThrowingForm>(); });
 }
