@@ -156,6 +156,8 @@ private:
     int argc_ = 1;
     std::vector<char*> argv_;
     std::unique_ptr<ScreenDensities> densities_;
+    // Why there is no Qt application, when there is none.
+    std::string unreachable_;
     std::unique_ptr<QApplication> app_;
 };
 
