@@ -413,3 +413,46 @@ TEST(Anchoring, SetLaterKeepsTheControlWhereItIsAndItsDistancesOfThatMoment) {
         EXPECT_EQ(w.Find("Memo1")->Bounds, TestForm1->Memo1->BoundsRect());
     }
 }
+
+// ---- misuse is refused, naming what was misused ----
+
+// Every later change of density scales from the first: one of zero or below would divide by
+// it, or turn the layout inside out.
+TEST(Misuse, AWindowAtADensityOfZeroOrBelowIsRefusedAtCreation) {
+    for (const int density : {0, -96}) {
+        SCOPED_TRACE(density);
+        fake::ScopedApplication s;
+        s.world().Density = density;
+        s.world().Resources["TFORM1"] = fake::CompiledMainForm();
+        try {
+            s.app().CreateForm<Form1>();
+            ADD_FAILURE() << "the form was made at a density of " << density;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message, "Cannot scale Form1: its window reports a density of " + std::to_string(density));
+        }
+        EXPECT_EQ(Form1, nullptr);
+        EXPECT_EQ(s.app().MainForm(), nullptr);
+        EXPECT_EQ(s.world().LiveWindows, 0);
+    }
+}
+
+// A control made in code, never made a form's child, has no client area to anchor to.
+TEST(Misuse, AnchoringAControlWithoutAParentFormIsRefusedNamingIt) {
+    TButton named(nullptr);
+    named.SetName("Button9");
+    TMemo unnamed(nullptr);
+    struct Case {
+        TControl& control;
+        const char* message;
+    };
+    const Case cases[] = {{named, "Cannot anchor Button9: it has no parent form"},
+                          {unnamed, "Cannot anchor a TMemo: it has no parent form"}};
+    for (const Case& c : cases) {
+        try {
+            c.control.SetAnchors({akTop, akRight});
+            ADD_FAILURE() << c.message << ": not refused";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message, c.message);
+        }
+    }
+}

@@ -25,8 +25,9 @@ void Guarded(Events& events, F&& f) {
 
 NativeControl::NativeControl(World& w, NativeForm& f, const ui::ControlParams& s, ui::IControlEvents& e)
     : W(w), Form(f), Params(s), Events(e), Bounds(s.Bounds), Text(s.Text) {
-    ++W.LiveWindows;
+    // Counted last: a window whose making failed is no window.
     W.Log.push_back("CreateControl " + Params.Name + " " + Describe(Bounds));
+    ++W.LiveWindows;
 }
 
 NativeControl::~NativeControl() {
@@ -50,9 +51,9 @@ void NativeControl::UserClick() {
 
 NativeForm::NativeForm(World& w, const ui::FormWindowParams& s, ui::IFormEvents& e)
     : W(w), Params(s), Events(e), Client(s.ClientSize), Restored(s.ClientSize), MonitorDensity(w.Density) {
-    ++W.LiveWindows;
-    W.Forms.push_back(this);
     W.Log.push_back("CreateFormWindow " + std::to_string(Client.Width) + "x" + std::to_string(Client.Height));
+    W.Forms.push_back(this);
+    ++W.LiveWindows;
 }
 
 NativeForm::~NativeForm() {

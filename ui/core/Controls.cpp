@@ -65,6 +65,7 @@ void TControl::Loaded() {
 // Anchors are read and captured only once the control is a child: the stream makes it one
 // before it reads its properties.
 void TControl::CaptureAnchors() {
+    if (!parent_) throw Exception("Cannot anchor " + (Name().empty() ? "a " + ClassName() : Name()) + ": it has no parent form");
     capture_ = geometry::CaptureAnchors(anchors_, bounds_, parent_->ClientSize());
     origin_ = {parent_->Density(), bounds_, capture_};
 }

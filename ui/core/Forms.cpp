@@ -163,8 +163,11 @@ void TForm::CreateHandle() {
     params.OwnsTaskbarButton = host_->FormsOnTaskBar();
     native_ = host_->Platform().CreateFormWindow(params, *this);
 
-    // The description's numbers are at its own density; the monitor may have another.
+    // The description's numbers are at its own density; the monitor may have another. Every
+    // later change scales from it, so it must be one to scale by, as a change's must.
     const int monitorDensity = native_->Density();
+    if (monitorDensity <= 0)
+        throw Exception("Cannot scale " + Name() + ": its window reports a density of " + std::to_string(monitorDensity));
     if (monitorDensity != density_) {
         const Size scaledClient = geometry::ScaleSize(client_, monitorDensity, density_);
         ScaleTo(monitorDensity);
