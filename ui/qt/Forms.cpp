@@ -128,33 +128,30 @@ FormWindow::FormWindow(const FormWindowParams& params, IFormEvents& events, cons
 
     for (QScreen* screen : QGuiApplication::screens()) Watch(screen);
     auto* app = qGuiApp;
-    QObject::connect(app, &QGuiApplication::screenAdded, widget_.data(), [this](QScreen* screen) {
+    QObject::connect(app, &QGuiApplication::screenAdded, widget_.get(), [this](QScreen* screen) {
         Guarded(events_, [&] { Watch(screen); });
         Reconsider();
     });
     // Queued: while Qt reports a screen gone, its list of screens is still being changed.
-    QObject::connect(app, &QGuiApplication::screenRemoved, widget_.data(), [this] { Reconsider(); }, Qt::QueuedConnection);
-    QObject::connect(widget_->windowHandle(), &QWindow::screenChanged, widget_.data(), [this] { Reconsider(); });
+    QObject::connect(app, &QGuiApplication::screenRemoved, widget_.get(), [this] { Reconsider(); }, Qt::QueuedConnection);
+    QObject::connect(widget_->windowHandle(), &QWindow::screenChanged, widget_.get(), [this] { Reconsider(); });
     widget_->OnPlaced([this] { Reconsider(); });
 }
 
-FormWindow::~FormWindow() {
-    if (!widget_) return;
-    widget_->Detach();
-    delete widget_.data();
-}
+FormWindow::~FormWindow() = default;
 
 void FormWindow::Watch(QScreen* screen) {
     // Any screen's density or place can decide which one the window follows; the settings
     // daemon changes Xft.dpi on all of them at once.
-    QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, widget_.data(), [this] { Reconsider(); });
-    QObject::connect(screen, &QScreen::geometryChanged, widget_.data(), [this] { Reconsider(); });
+    QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, widget_.get(), [this] { Reconsider(); });
+    QObject::connect(screen, &QScreen::geometryChanged, widget_.get(), [this] { Reconsider(); });
 }
 
 void FormWindow::Reconsider() noexcept {
     // The density change resizes the window, which comes back here: once is enough. Before
     // the window is first shown it stands where Qt made it, not where the window manager
     // puts it: the monitor chosen when it was made holds till then.
+    // (While the window is being deleted, `widget_` is already null.)
     if (!widget_ || reconsidering_ || !widget_->PlacedByManager()) return;
     reconsidering_ = true;
     Guarded(events_, [this] { FollowScreen(); });
