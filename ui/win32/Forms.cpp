@@ -1,6 +1,7 @@
 // The Win32 binding's forms: a top-level window per form, what it reports (sizes, density
 // changes, activation, closing) and what the core applies to it.
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 #include "Binding.h"
@@ -246,16 +247,26 @@ void FormWindow::OnDpiChanged(int newDensity, const RECT& suggested) {
         const Size frame = FrameSize();
         change.Proposed = Size{proposedOuter.Width - frame.Width, proposedOuter.Height - frame.Height};
     }
-    const std::optional<Size> wanted = events_.NativeDensityChanged(change);
+    // The window is at the new density from here on, whatever the core makes of it: should
+    // the core fail, the window still takes the proposal, as it does without an answer, and
+    // the failure is reported after.
+    std::optional<Size> wanted;
+    std::exception_ptr failed;
+    try {
+        wanted = events_.NativeDensityChanged(change);
+    } catch (...) {
+        failed = std::current_exception();
+    }
     if (change.State == TWindowState::wsNormal) {
         // Place and size in one step: moved first at its old size, the window could straddle
-        // the monitors. Without an answer the window follows the proposal as it stands.
+        // the monitors.
         const Size outer = wanted ? OuterSize(*wanted) : proposedOuter;
         SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, outer.Width, outer.Height, SWP_NOZORDER | SWP_NOACTIVATE);
     } else if (wanted) {
         SetClientSize(*wanted);
     }
     TakeIcons();
+    if (failed) std::rethrow_exception(failed);
 }
 
 // The caption's and the task switcher's icons at the sizes for the window's density, once the
