@@ -110,13 +110,15 @@ void FormWindow::SetClientSize(Size client) {
         SetWindowPos(hwnd_, nullptr, 0, 0, outer.Width, outer.Height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
         return;
     }
-    // Minimised or maximised: the size waits in the normal placement until the window is restored.
+    // Minimised or maximised: the size waits in the normal placement until the window is
+    // restored. The window stays as it is shown, and where it is among the others:
+    // SW_SHOWMAXIMIZED would activate it and bring it in front of the window the user is in.
     WINDOWPLACEMENT placement{};
     placement.length = sizeof(placement);
     if (!GetWindowPlacement(hwnd_, &placement)) return;
     placement.rcNormalPosition.right = placement.rcNormalPosition.left + outer.Width;
     placement.rcNormalPosition.bottom = placement.rcNormalPosition.top + outer.Height;
-    placement.showCmd = IsIconic(hwnd_) ? SW_SHOWMINNOACTIVE : SW_SHOWMAXIMIZED;
+    placement.showCmd = !IsWindowVisible(hwnd_) ? SW_HIDE : IsIconic(hwnd_) ? SW_SHOWMINNOACTIVE : SW_SHOWNA;
     SetWindowPlacement(hwnd_, &placement);
 }
 
