@@ -1,6 +1,11 @@
 // Controls: placed, anchored and scaled in the core; made native once the form's window exists.
 #include "Controls.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+#include <utility>
+
 #include "Forms.h"
 
 namespace ui {
@@ -26,15 +31,15 @@ const TClassInfo& TControl::StaticClassInfo() {
             .Integer("TabOrder", &TControl::SetTabOrder)
             .Boolean("TabStop", &TControl::SetTabStop)
             .Property("Anchors", [](TComponent& t, const TValue& v, TComponent&) {
-                std::uint8_t bits = 0;
+                static constexpr std::pair<std::string_view, TAnchorKind> kinds[] = {
+                    {"akLeft", akLeft}, {"akTop", akTop}, {"akRight", akRight}, {"akBottom", akBottom}};
+                TAnchors anchors;
                 for (const std::string& name : ValueAsSet(v)) {
-                    static constexpr const char* kinds[] = {"akLeft", "akTop", "akRight", "akBottom"};
-                    bool known = false;
-                    for (unsigned k = 0; k < 4; ++k)
-                        if (name == kinds[k]) { bits |= static_cast<std::uint8_t>(1u << k); known = true; }
-                    if (!known) throw EReadError("unknown anchor " + name);
+                    const auto* kind = std::find_if(std::begin(kinds), std::end(kinds), [&](const auto& k) { return k.first == name; });
+                    if (kind == std::end(kinds)) throw EReadError("unknown anchor " + name);
+                    anchors.Include(kind->second);
                 }
-                static_cast<TControl&>(t).SetAnchors(TAnchors::FromByte(bits));
+                static_cast<TControl&>(t).SetAnchors(anchors);
             });
         return c;
     }();

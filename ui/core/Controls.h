@@ -93,7 +93,7 @@ private:
     TForm* parent_ = nullptr;
     Origin origin_;
     Rect bounds_;
-    TAnchors anchors_ = geometry::DefaultAnchors;
+    TAnchors anchors_ = DefaultAnchors;
     geometry::AnchorCapture capture_;
     std::int32_t tabOrder_ = -1;
     bool tabStop_ = true;

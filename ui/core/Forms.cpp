@@ -199,13 +199,10 @@ void TForm::DoCreate() {
 void TForm::LayOut(bool pushAll) {
     std::vector<INativeForm::BoundsChange> changes;
     for (TControl* c : controls_) {
-        bool changed = pushAll;
-        if (c->Anchors() != geometry::DefaultAnchors) {
-            const Rect bounds = geometry::AnchoredBounds(c->BoundsRect(), c->AnchorState(), client_);
-            changed = changed || bounds != c->BoundsRect();
-            c->SetComputedBounds(bounds);
-        }
-        if (changed && c->Native()) changes.push_back({c->Native(), geometry::Shown(c->BoundsRect())});
+        const Rect bounds = geometry::AnchoredBounds(c->BoundsRect(), c->AnchorState(), client_);
+        const bool changed = pushAll || bounds != c->BoundsRect();
+        c->SetComputedBounds(bounds);
+        if (changed && c->Native()) changes.push_back({c->Native(), geometry::Shown(bounds)});
     }
     if (native_ && !changes.empty()) native_->ApplyBounds(changes);
 }

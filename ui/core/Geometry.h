@@ -35,14 +35,12 @@ constexpr Size Shown(const Size& client) {
 // What a control remembers when its anchors are set: the parent's client size at that moment
 // and, per axis, the value that relayout keeps distance from. A density change scales both.
 struct AnchorCapture {
-    TAnchors Anchors = {akLeft, akTop};
+    TAnchors Anchors = DefaultAnchors;
     Size Reference;              // the parent's client size when the anchors were set
     std::int32_t Horizontal = 0; // width if anchored left and right, left if right alone
     std::int32_t Vertical = 0;   // height if anchored top and bottom, top if bottom alone
     friend bool operator==(const AnchorCapture&, const AnchorCapture&) = default;
 };
-
-inline constexpr TAnchors DefaultAnchors = {akLeft, akTop};
 
 AnchorCapture CaptureAnchors(TAnchors anchors, const Rect& bounds, const Size& client);
 
