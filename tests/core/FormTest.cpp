@@ -116,7 +116,7 @@ TEST_F(MainForm, MaximiseRestoreAndMinimise) {
     EXPECT_EQ(Current(), Expected(world().MaximizedClient));
     window().Restore();
     EXPECT_EQ(Current(), Expected({700, 400}));
-    window().Minimize();  // a minimised window reports no size: nothing moves
+    window().Minimize();  // reported with no client area: nothing moves
     EXPECT_EQ(Current(), Expected({700, 400}));
     window().Restore();
     EXPECT_EQ(Current(), Expected({700, 400}));

@@ -87,22 +87,30 @@ void NativeForm::Show(ui::TWindowState state) {
 void NativeForm::UserResize(ui::Size client) {
     Client = Restored = client;
     Maximized = Minimized = false;
-    Guarded(Events, [&] { Events.NativeResized(client); });
+    Guarded(Events, [&] { Events.NativeResized(client, ui::TWindowState::wsNormal); });
 }
 
 void NativeForm::Restore() {
     const bool wasMinimized = Minimized;
     Minimized = Maximized = false;
     Client = Restored;
-    Guarded(Events, [&] { Events.NativeResized(Client); });
+    Guarded(Events, [&] { Events.NativeResized(Client, ui::TWindowState::wsNormal); });
     if (wasMinimized) Guarded(Events, [&] { Events.NativeActivated(); });
+}
+
+// As Windows reports it: a minimised window has no client area.
+void NativeForm::Minimize() {
+    Minimized = true;
+    Maximized = false;
+    Client = {0, 0};
+    Guarded(Events, [&] { Events.NativeResized(Client, ui::TWindowState::wsMinimized); });
 }
 
 void NativeForm::Maximize() {
     Minimized = false;
     Maximized = true;
     Client = W.MaximizedClient;
-    Guarded(Events, [&] { Events.NativeResized(Client); });
+    Guarded(Events, [&] { Events.NativeResized(Client, ui::TWindowState::wsMaximized); });
     Guarded(Events, [&] { Events.NativeActivated(); });
 }
 
@@ -112,7 +120,7 @@ void NativeForm::SetClientSize(ui::Size s) {
     Restored = s;
     if (Minimized || Maximized || Client == s) return;
     Client = s;
-    Guarded(Events, [&] { Events.NativeResized(s); });
+    Guarded(Events, [&] { Events.NativeResized(s, ui::TWindowState::wsNormal); });
 }
 
 void NativeForm::MoveToDensity(int ppi, std::optional<ui::Size> proposedClient) {

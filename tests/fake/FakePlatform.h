@@ -71,7 +71,7 @@ struct NativeForm : ui::INativeForm {
 
     // Playing the user and the window manager.
     void UserResize(ui::Size client);
-    void Minimize() { Minimized = true; }
+    void Minimize();
     void Restore();
     void Maximize();
     // The window system moves the window to a monitor of another density, in whatever state

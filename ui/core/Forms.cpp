@@ -225,8 +225,10 @@ void TForm::RemoveControl(TControl& control) {
 // While the form is being destroyed its window may still report focus and size changes
 // as its controls go: nothing is left to lay out or focus then.
 
-void TForm::NativeResized(Size client) {
-    if (Destroying()) return;
+// A minimised window keeps the layout of its restored size: the size a window system gives a
+// minimised window (Windows: none) is not one to lay out for.
+void TForm::NativeResized(Size client, TWindowState state) {
+    if (Destroying() || state == TWindowState::wsMinimized) return;
     client_ = client;
     LayOut(false);
 }

@@ -75,7 +75,7 @@ private:
     void SelectNext(bool forward);
 
     // IFormEvents
-    void NativeResized(Size client) override;
+    void NativeResized(Size client, TWindowState state) override;
     std::optional<Size> NativeDensityChanged(const DensityChange& change) override;
     void NativeActivated() override;
     void NativeTabPressed(bool backward) override;

@@ -79,9 +79,10 @@ protected:
     ~IControlEvents() = default;
 };
 
-// What a binding reports when the density under a window may have changed. The binding only
-// reports; the core decides whether it changed and the sizes that follow
-// (TForm::NativeDensityChanged).
+// What a binding reports when the density under a window may have changed: the density of
+// the screen the binding finds the window on (on Qt, the screen it picks for the window), and
+// what the window system said. The core decides whether the density changed and the sizes
+// that follow (TForm::NativeDensityChanged).
 struct DensityChange {
     int NewDensity = DesignDensity;
     TWindowState State = TWindowState::wsNormal;
@@ -90,8 +91,9 @@ struct DensityChange {
     // The client size the window has as the change is reported, in every state. The core lays
     // a maximised window out for it: the window keeps the monitor's size.
     Size CurrentClient;
-    // The normal placement's client size the window system proposes for the new density, if
-    // it proposes one.
+    // The client size the window system proposes for the new density, in whatever state the
+    // window is, if it proposes one (Windows does; X11 and Wayland do not). The core takes it
+    // as a normal window's size.
     std::optional<Size> Proposed;
 };
 
@@ -99,8 +101,9 @@ struct DensityChange {
 // user-interface thread and stops every exception at its callback boundary.
 class IFormEvents {
 public:
-    // The client area changed size. Not called while the window is minimised.
-    virtual void NativeResized(Size client) = 0;
+    // The client area changed size, or the window changed state, with the size the window
+    // system gives it in that state (a minimised window's too).
+    virtual void NativeResized(Size client, TWindowState state) = 0;
     // The monitor density may have changed, in any window state. The core lays the form out at once
     // for the size the window is about to have, and answers the client size the window's
     // normal placement takes; nothing where it keeps its layout (the density it already has),

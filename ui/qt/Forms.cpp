@@ -47,13 +47,14 @@ FormWidget::FormWidget(IFormEvents& events) : events_(&events) {}
 
 void FormWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // A minimised window keeps the layout of its restored size.
-    if (!events_ || isMinimized()) return;
+    if (!events_) return;
     // The widget's size now, not the event's: in a quick run of resizes an event can carry a
     // size the window has already left behind.
     const Size client{width(), height()};
-    Guarded(*events_, [&] { events_->NativeResized(client); });
-    if (placed_) placed_();
+    const TWindowState state = StateOf(*this);
+    Guarded(*events_, [&] { events_->NativeResized(client, state); });
+    // A minimised window is on no screen to follow.
+    if (placed_ && state != TWindowState::wsMinimized) placed_();
 }
 
 void FormWidget::moveEvent(QMoveEvent* event) {

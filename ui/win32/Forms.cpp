@@ -20,6 +20,10 @@ namespace {
 // The one frame a form has: sizeable, with a system menu, minimise and maximise buttons.
 constexpr DWORD FormStyle = WS_CLIPCHILDREN | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
+TWindowState StateOf(HWND window) {
+    return IsIconic(window) ? TWindowState::wsMinimized : IsZoomed(window) ? TWindowState::wsMaximized : TWindowState::wsNormal;
+}
+
 DWORD ExStyleFor(const FormWindowParams& params) { return params.OwnsTaskbarButton ? WS_EX_APPWINDOW : 0; }
 
 UniqueFont MakeFont(const FontParams& font) {
@@ -200,8 +204,7 @@ LRESULT CALLBACK FormWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
 LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SIZE:
-        // A minimised window keeps the layout of its restored size.
-        if (wParam != SIZE_MINIMIZED) events_.NativeResized({LOWORD(lParam), HIWORD(lParam)});
+        events_.NativeResized({LOWORD(lParam), HIWORD(lParam)}, StateOf(hwnd_));
         return 0;
     case WM_DPICHANGED:
         OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
@@ -237,18 +240,15 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 void FormWindow::OnDpiChanged(int newDensity, const RECT& suggested) {
     DensityChange change;
     change.NewDensity = newDensity;
-    change.State = IsIconic(hwnd_) ? TWindowState::wsMinimized
-                   : IsZoomed(hwnd_) ? TWindowState::wsMaximized
-                                     : TWindowState::wsNormal;
+    change.State = StateOf(hwnd_);
     // The normal placement was laid out with the old density's frame.
     change.RestoredClient = RestoredClientSize();
     density_ = newDensity;
     change.CurrentClient = ClientSize();
+    // The system proposes a rectangle in every state; the core takes it for a normal window.
     const Size proposedOuter{suggested.right - suggested.left, suggested.bottom - suggested.top};
-    if (change.State == TWindowState::wsNormal) {
-        const Size frame = FrameSize();
-        change.Proposed = Size{proposedOuter.Width - frame.Width, proposedOuter.Height - frame.Height};
-    }
+    const Size frame = FrameSize();
+    change.Proposed = Size{proposedOuter.Width - frame.Width, proposedOuter.Height - frame.Height};
     // The window is at the new density from here on, whatever the core makes of it: should
     // the core fail, the window still takes the proposal, as it does without an answer, and
     // the failure is reported after.
