@@ -55,7 +55,7 @@ protected:
             s.Bounds.push_back(c->BoundsRect());
             s.Anchoring.push_back(c->AnchorState());
         }
-        s.FontHeight = session.world().Forms.at(0)->Params.Font.Height;
+        s.FontHeight = session.world().Forms.at(0)->Font.Height;
         s.Client = Form1->ClientSize();
         return s;
     }

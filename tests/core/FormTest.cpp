@@ -59,7 +59,8 @@ TEST_F(MainForm, StartsWithTheDesignLayoutAndProperties) {
     EXPECT_EQ(Current(), Expected({554, 306}));
     EXPECT_EQ(window().Params.Caption, "GUI\u3000\u30D5\u30A9\u30FC\u30E0\u306E\u30B5\u30A4\u30BA\u5909\u66F4\u306B"
                                      "\u30B3\u30F3\u30DD\u30FC\u30CD\u30F3\u30C8\u4F4D\u7F6E\u3092\u8FFD\u5F93");
-    EXPECT_EQ(window().Params.Font, (FontParams{"Tahoma", -11, DefaultCharset, {}}));
+    EXPECT_EQ(window().Font, (FontParams{"Tahoma", -11, DefaultCharset, {}}));
+    EXPECT_EQ(window().FontsSet, 1) << "the font reaches the window once";
     EXPECT_EQ(window().Params.Color, clBtnFace);
     EXPECT_TRUE(window().Params.OwnsTaskbarButton);
     EXPECT_EQ(window().Find("Memo1")->Text, "Memo1\n");
@@ -143,7 +144,8 @@ TEST_F(MainForm, CreatedAtDoubleDensityEverythingIsDoubled) {
     Create(192);
     EXPECT_EQ(Form1->ClientSize(), (Size{1108, 612}));
     EXPECT_EQ(window().Client, (Size{1108, 612}));
-    EXPECT_EQ(window().Params.Font.Height, -22);
+    EXPECT_EQ(window().Font.Height, -22);
+    EXPECT_EQ(window().FontsSet, 1) << "the font reaches the window once, at the monitor's density";
     EXPECT_EQ(Current(), expectations::DesignLayoutAt(192));
 
     // The anchored margins are the scaled ones.
@@ -204,7 +206,7 @@ TEST_F(MainForm, DensityRoundTripsReturnToTheDesignLayout) {
         window().MoveToDensity(ppi, geometry::ScaleSize({554, 306}, ppi, 96));
         window().MoveToDensity(96, Size{554, 306});
         EXPECT_EQ(Current(), Expected({554, 306})) << "via " << ppi;
-        EXPECT_EQ(window().Params.Font.Height, -11) << "via " << ppi;
+        EXPECT_EQ(window().Font.Height, -11) << "via " << ppi;
         window().UserResize({754, 406});
         EXPECT_EQ(Current(), Expected({754, 406})) << "via " << ppi;
         window().UserResize({554, 306});

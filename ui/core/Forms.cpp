@@ -159,7 +159,6 @@ void TForm::CreateHandle() {
     params.Caption = caption_;
     params.ClientSize = geometry::Shown(client_);
     params.Color = color_;
-    params.Font = font_;
     params.OwnsTaskbarButton = host_->FormsOnTaskBar();
     native_ = host_->Platform().CreateFormWindow(params, *this);
 

@@ -34,16 +34,15 @@ struct FontParams {
 };
 
 // Everything a binding needs to make a form's top-level window, which keeps its caption and
-// colour from then on. Every form has the one frame: sizeable, with a system menu and
-// minimise and maximise buttons. The window system picks its place; the client size sets its
-// size.
+// colour from then on; its font comes once the window's density is known (SetFont). Every
+// form has the one frame: sizeable, with a system menu and minimise and maximise buttons.
+// The window system picks its place; the client size sets its size.
 struct FormWindowParams {
     std::string ClassName;                 // the form's class, e.g. "TForm1": automation finds windows by it
     std::string Caption;                   // UTF-8
     Size ClientSize;                       // at the density the window is created at; never below zero
     TColor Color = clBtnFace;
     bool OwnsTaskbarButton = true;         // the window carries the taskbar button itself
-    FontParams Font;
 };
 
 // The kinds of native control. Text boxes have a single border, no length limit, and hide

@@ -115,7 +115,6 @@ FormWindow::FormWindow(const FormWindowParams& params, IFormEvents& events, cons
     widget_->setWindowFlags(FormFlags);
     widget_->setWindowTitle(QString::fromStdString(params.Caption));
     SetBackground(*widget_, params.Color);
-    widget_->setFont(MakeFont(params.Font));
     // The window manager picks the place; the size is the client area asked for.
     widget_->resize(params.ClientSize.Width, params.ClientSize.Height);
     // The native window exists from here on, so that its screen can be followed.

@@ -39,7 +39,6 @@ UniqueFont MakeFont(const FontParams& font) {
 FormWindow::FormWindow(Platform& platform, const FormWindowParams& params, IFormEvents& events)
     : events_(events), instance_(platform.Instance()), exStyle_(ExStyleFor(params)) {
     TakeColor(params.Color);
-    font_ = MakeFont(params.Font);
 
     // The system picks the place; the size is the one that gives the wanted client area with
     // the system's frame, corrected below once the window's own frame is known.
