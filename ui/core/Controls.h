@@ -47,12 +47,13 @@ public:
 
     // Used by the parent form: making the native control, relayout, density.
     void CreateHandle(INativeForm& form);
-    // Bounds the layer computed itself (anchoring, scaling, the edit's height from its font):
-    // stored without capturing the anchoring anew or pushing them; the form applies them to
-    // the native controls in one batch.
+    // Bounds the layer computed itself (anchoring, the edit's height from its font): stored
+    // without capturing the anchoring anew or pushing them; the form applies them to the
+    // native controls in one batch.
     void SetComputedBounds(const Rect& bounds) { bounds_ = bounds; }
-    // Scales the bounds and the anchoring state to a density, from the values last set by
-    // the program or the stream; like SetComputedBounds, the form pushes the result.
+    // Scales the bounds and the anchoring state to a density, from the bounds and the
+    // anchoring of the last capture (the stream's end, or the anchors last set); the form
+    // pushes the result, as after SetComputedBounds.
     void ScaleTo(int newDensity);
     // Adjusts the height to the font where the control sizes itself (the edit).
     virtual void AdjustToFont(std::int32_t /*textHeight*/, int /*density*/) {}
@@ -81,9 +82,9 @@ private:
     // density change scales from.
     void CaptureAnchors();
 
-    // What a density change scales from: the bounds and anchoring as last set by the program
-    // or the stream, and the density they were given at. Scaling these, not the current
-    // layout, keeps rounding errors from adding up as the window moves between monitors.
+    // What a density change scales from: the bounds and anchoring of the last capture, and the
+    // density they were taken at. Scaling these, not the current layout, keeps rounding
+    // errors from adding up as the window moves between monitors.
     struct Origin {
         int Density = DesignDensity;
         Rect Bounds;

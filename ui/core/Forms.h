@@ -24,7 +24,8 @@ public:
 
     // Streams in the form description named after the class, creates the windows on the
     // host's window system, scales them to the monitor's density, then fires OnCreate. Runs
-    // once the constructor is done; the form belongs to `host` from here on.
+    // once the constructor is done. From here on the form reaches its window system and
+    // hands its errors on through `host`, which owns nothing: the form's owner does.
     void AfterConstruction(IFormHost& host);
 
     Size ClientSize() const { return client_; }

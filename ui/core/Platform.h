@@ -40,7 +40,10 @@ struct FontParams {
 struct FormWindowParams {
     std::string ClassName;                 // the form's class, e.g. "TForm1": automation finds windows by it
     std::string Caption;                   // UTF-8
-    Size ClientSize;                       // at the density the window is created at; never below zero
+    // At the description's density: the monitor's is known only once the window exists, and a
+    // window on a monitor of another density is given its size after (SetClientSize). Never
+    // below zero.
+    Size ClientSize;
     TColor Color = clBtnFace;
     bool OwnsTaskbarButton = true;         // the window carries the taskbar button itself
 };
@@ -103,10 +106,11 @@ public:
     // The client area changed size, or the window changed state, with the size the window
     // system gives it in that state (a minimised window's too).
     virtual void NativeResized(Size client, TWindowState state) = 0;
-    // The monitor density may have changed, in any window state. The core lays the form out at once
-    // for the size the window is about to have, and answers the client size the window's
-    // normal placement takes; nothing where it keeps its layout (the density it already has),
-    // and the window then follows the system's proposal, if any, as it stands.
+    // The monitor density may have changed, in any window state. The core lays the form out
+    // at once for the size the window is about to have, and answers the client size the
+    // window's normal placement takes; nothing where it keeps its layout (the density it
+    // already has), where the binding lets a normal window follow the system's proposal, if
+    // any, as it stands, and leaves any other as it is.
     virtual std::optional<Size> NativeDensityChanged(const DensityChange& change) = 0;
     virtual void NativeActivated() = 0;
     // Tab or Shift+Tab was pressed in a control that does not take tabs itself.
@@ -120,7 +124,8 @@ protected:
 };
 
 // A native control: made with everything it shows (ControlParams); afterwards the core only
-// moves it (INativeForm::ApplyBounds), focuses it and selects its text.
+// moves it (INativeForm::ApplyBounds), gives it the form's font (INativeForm::SetFont),
+// focuses it and selects its text.
 class INativeControl {
 public:
     virtual ~INativeControl() = default;

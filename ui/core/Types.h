@@ -73,7 +73,8 @@ constexpr ColorParts Decode(TColor color) {
 
 inline constexpr std::int32_t DefaultCharset = 1;
 
-// Density at which every number of a form description is given.
+// Density at which a form description's numbers are given, unless it names another
+// (PixelsPerInch).
 inline constexpr int DesignDensity = 96;
 
 }  // namespace ui
