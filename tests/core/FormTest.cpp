@@ -88,8 +88,8 @@ TEST_F(MainForm, FormCreateRunsAfterConstructionAndAnchorsAllThree) {
     EXPECT_EQ(Form1->Button1->Anchors(), (TAnchors{akTop, akRight}));
     // Against the client size of that moment: the edit keeps its left edge's distance, the memo
     // its width's and its height's.
-    EXPECT_EQ(Form1->Edit1->AnchorState(), (geometry::AnchorCapture{{akTop, akRight}, {554, 306}, 279, 21}));
-    EXPECT_EQ(Form1->Memo1->AnchorState(), (geometry::AnchorCapture{{akLeft, akTop, akRight, akBottom}, {554, 306}, 538, 263}));
+    EXPECT_EQ(Form1->Edit1->AnchorCapture(), (geometry::AnchorCapture{{akTop, akRight}, {554, 306}, 279, 21}));
+    EXPECT_EQ(Form1->Memo1->AnchorCapture(), (geometry::AnchorCapture{{akLeft, akTop, akRight, akBottom}, {554, 306}, 538, 263}));
 }
 
 TEST_F(MainForm, ResizingFollowsTheTableAtDesignDensity) {
@@ -162,7 +162,7 @@ TEST_F(MainForm, DensityChangeRescalesLayoutAndMargins) {
     EXPECT_EQ(Current(), Expected({1508, 812}, 192));
     // The anchoring is rescaled from the state FormCreate captured, not from the layout of
     // the moment: same margins, and no rounding errors carried from one change to the next.
-    EXPECT_EQ(Form1->Memo1->AnchorState().Reference, (Size{1108, 612}));
+    EXPECT_EQ(Form1->Memo1->AnchorCapture().Reference, (Size{1108, 612}));
     window().UserResize({1000, 700});
     EXPECT_EQ(Current(), Expected({1000, 700}, 192));
 }

@@ -71,15 +71,15 @@ void TControl::Loaded() {
 // before it reads its properties.
 void TControl::CaptureAnchors() {
     if (!parent_) throw Exception("Cannot anchor " + (Name().empty() ? "a " + ClassName() : Name()) + ": it has no parent form");
-    capture_ = geometry::CaptureAnchors(anchors_, bounds_, parent_->ClientSize());
-    origin_ = {parent_->Density(), bounds_, capture_};
+    anchorCapture_ = geometry::AnchorCaptureOf(anchors_, bounds_, parent_->ClientSize());
+    origin_ = {parent_->Density(), bounds_, anchorCapture_};
 }
 
 void TControl::ScaleTo(int newDensity) {
     const int from = origin_.Density;
     bounds_ = geometry::ScaleBounds(origin_.Bounds, newDensity, from);
     // The anchoring is taken anew from the scaled bounds against the scaled reference.
-    capture_ = geometry::CaptureAnchors(anchors_, bounds_, geometry::ScaleSize(origin_.Anchoring.Reference, newDensity, from));
+    anchorCapture_ = geometry::AnchorCaptureOf(anchors_, bounds_, geometry::ScaleSize(origin_.AnchorCapture.Reference, newDensity, from));
 }
 
 void TControl::SetFocus() {

@@ -33,9 +33,9 @@ public:
     const Rect& BoundsRect() const { return bounds_; }
 
     TAnchors Anchors() const { return anchors_; }
-    // A set that differs from the current one, outside streaming, captures the anchoring state.
+    // A set that differs from the current one, outside streaming, takes the anchor capture anew.
     void SetAnchors(TAnchors anchors);
-    const geometry::AnchorCapture& AnchorState() const { return capture_; }
+    const geometry::AnchorCapture& AnchorCapture() const { return anchorCapture_; }
 
     std::int32_t TabOrder() const { return tabOrder_; }
     bool TabStop() const { return tabStop_; }
@@ -48,10 +48,10 @@ public:
     // Used by the parent form: making the native control, relayout, density.
     void CreateHandle(INativeForm& form);
     // Bounds the layer computed itself (anchoring, the edit's height from its font): stored
-    // without capturing the anchoring anew or pushing them; the form applies them to the
+    // without taking the anchor capture anew or pushing them; the form applies them to the
     // native controls in one batch.
     void SetComputedBounds(const Rect& bounds) { bounds_ = bounds; }
-    // Scales the bounds and the anchoring state to a density, from the bounds and the
+    // Scales the bounds and the anchor capture to a density, from the bounds and the
     // anchoring of the last capture (the stream's end, or the anchors last set); the form
     // pushes the result, as after SetComputedBounds.
     void ScaleTo(int newDensity);
@@ -78,7 +78,7 @@ private:
     void NativeClicked() override { Click(); }
     void NativeFocused(const FocusReport& report) override;
     void NativeException(std::exception_ptr error) noexcept override;
-    // Takes the anchoring state against the form's client size, and remembers it as what a
+    // Takes the anchor capture against the form's client size, and remembers it as what a
     // density change scales from.
     void CaptureAnchors();
 
@@ -88,14 +88,14 @@ private:
     struct Origin {
         int Density = DesignDensity;
         Rect Bounds;
-        geometry::AnchorCapture Anchoring;
+        geometry::AnchorCapture AnchorCapture;
     };
 
     TForm* parent_ = nullptr;
     Origin origin_;
     Rect bounds_;
     TAnchors anchors_ = DefaultAnchors;
-    geometry::AnchorCapture capture_;
+    geometry::AnchorCapture anchorCapture_;
     std::int32_t tabOrder_ = -1;
     bool tabStop_ = true;
     std::unique_ptr<INativeControl> native_;

@@ -198,7 +198,7 @@ void TForm::DoCreate() {
 void TForm::LayOut(bool pushAll) {
     std::vector<INativeForm::BoundsChange> changes;
     for (TControl* c : controls_) {
-        const Rect bounds = geometry::AnchoredBounds(c->BoundsRect(), c->AnchorState(), client_);
+        const Rect bounds = geometry::AnchoredBounds(c->BoundsRect(), c->AnchorCapture(), client_);
         const bool changed = pushAll || bounds != c->BoundsRect();
         c->SetComputedBounds(bounds);
         if (changed && c->Native()) changes.push_back({c->Native(), geometry::Shown(bounds)});

@@ -64,8 +64,8 @@ private:
     void SetFontStyle(std::vector<std::string> styles);
 
     void CreateHandle();
-    // Scales the controls, the font and the anchoring state, without pushing the controls'
-    // bounds.
+    // Scales the controls (their bounds and anchor captures) and the font, without pushing
+    // the controls' bounds.
     void ScaleTo(int newDensity);
     // Anchors the controls to the client size and pushes what moved (or, with `pushAll`,
     // every control) to the native windows in one batch.

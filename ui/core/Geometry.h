@@ -45,7 +45,7 @@ struct AnchorCapture {
     friend bool operator==(const AnchorCapture&, const AnchorCapture&) = default;
 };
 
-AnchorCapture CaptureAnchors(TAnchors anchors, const Rect& bounds, const Size& client);
+AnchorCapture AnchorCaptureOf(TAnchors anchors, const Rect& bounds, const Size& client);
 
 // The bounds an anchored control takes for a parent client size, computed from its capture
 // alone (never from the previous layout). A capture with an empty reference moves nothing.
