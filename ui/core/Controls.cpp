@@ -6,8 +6,6 @@
 #include <string_view>
 #include <utility>
 
-#include "Forms.h"
-
 namespace ui {
 
 bool FocusedByLeftClick(const FocusReport& report, bool movedForTab) { return report.LeftButtonDown && !movedForTab; }
@@ -17,7 +15,7 @@ bool FocusedByLeftClick(const FocusReport& report, bool movedForTab) { return re
 TControl::TControl(TComponent* Owner) : TComponent(Owner) {}
 
 TControl::~TControl() {
-    if (parent_) parent_->RemoveControl(*this);
+    if (parent_) parent_->RemoveChild(*this);
     native_.reset();
 }
 
@@ -46,12 +44,6 @@ const TClassInfo& TControl::StaticClassInfo() {
     return info;
 }
 
-// The stream makes each control a child once, right after creating it.
-void TControl::SetParentForm(TForm& parent) {
-    parent_ = &parent;
-    parent.InsertControl(*this);
-}
-
 // Against the form's client size of this moment, whatever size the bounds were placed for:
 // the control stays where it is, and from now on keeps its distances to the edges it is
 // anchored to.
@@ -67,8 +59,8 @@ void TControl::Loaded() {
     CaptureAnchors();
 }
 
-// Anchors are read and captured only once the control is a child: the stream makes it one
-// before it reads its properties.
+// The stream makes a control a child before it reads its properties; one made in code and
+// never made a child has no client area to anchor to.
 void TControl::CaptureAnchors() {
     if (!parent_) throw Exception("Cannot anchor " + (Name().empty() ? "a " + ClassName() : Name()) + ": it has no parent form");
     anchorCapture_ = geometry::AnchorCaptureOf(anchors_, bounds_, parent_->ClientSize());
@@ -103,12 +95,12 @@ ControlParams TControl::MakeParams() const {
 
 void TControl::NativeFocused(const FocusReport& report) {
     const bool movedForTab = parent_->MovingFocusForTab();
-    parent_->ControlFocused(*this);
+    parent_->ChildFocused(*this);
     FocusEntered(FocusedByLeftClick(report, movedForTab));
 }
 
 // Whatever escaped the control's callbacks goes where the form's go.
-void TControl::NativeException(std::exception_ptr error) noexcept { parent_->ControlException(error); }
+void TControl::NativeException(std::exception_ptr error) noexcept { parent_->ChildException(error); }
 
 // ---- TMemo ----
 

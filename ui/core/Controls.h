@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "Components.h"
+#include "ControlParent.h"
 #include "Geometry.h"
 #include "Platform.h"
 
 namespace ui {
-
-class TForm;
 
 // Whether a press of the left mouse button brought the focus to a control, from what the
 // window system reported and from whether the form itself was moving the focus on for Tab
@@ -27,8 +26,9 @@ public:
     static const TClassInfo& StaticClassInfo();
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
-    // Only a form holds controls: the description names the form as its controls' parent.
-    void SetParentForm(TForm& parent) override;
+    // Called once, by the parent as it takes the control as its child: the stream makes a
+    // control a child right after creating it, before reading its properties.
+    void SetParent(IControlParent& parent) { parent_ = &parent; }
 
     const Rect& BoundsRect() const { return bounds_; }
 
@@ -91,7 +91,7 @@ private:
         geometry::AnchorCapture AnchorCapture;
     };
 
-    TForm* parent_ = nullptr;
+    IControlParent* parent_ = nullptr;
     Origin origin_;
     Rect bounds_;
     TAnchors anchors_ = DefaultAnchors;

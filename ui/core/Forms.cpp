@@ -214,11 +214,16 @@ void TForm::Close() {
     host_->FormClosed(*this);
 }
 
-void TForm::InsertControl(TControl& control) { controls_.push_back(&control); }
+void TForm::InsertChild(TComponent& child) {
+    auto* control = dynamic_cast<TControl*>(&child);
+    if (!control) throw EReadError(child.Name() + " is not a control");
+    controls_.push_back(control);
+    control->SetParent(*this);
+}
 
-void TForm::RemoveControl(TControl& control) {
-    std::erase(controls_, &control);
-    if (activeControl_ == &control) activeControl_ = nullptr;
+void TForm::RemoveChild(TControl& child) {
+    std::erase(controls_, &child);
+    if (activeControl_ == &child) activeControl_ = nullptr;
 }
 
 // While the form is being destroyed its window may still report focus and size changes
