@@ -1,5 +1,6 @@
-// The Qt binding's platform: the Qt application on the window system it picks, the data
-// resources and icon the executable carries, the event loop and error boxes.
+// The Qt binding's platform: the Qt application on the window system chosen for it
+// (WindowSystem), the data resources and icon the executable carries, the event loop and
+// error boxes.
 #include <QAccessible>
 #include <QApplication>
 #include <QFile>
