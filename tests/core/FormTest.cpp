@@ -200,6 +200,22 @@ TEST_F(MainForm, DensityChangeLaysOutAtOnceInEveryWindowState) {
     }
 }
 
+// A change to the density the form already has scales nothing: a normal window takes the
+// system's proposal as it stands and is laid out for it, any other keeps its size.
+TEST_F(MainForm, ADensityItAlreadyHasTakesOnlyANormalWindowsProposal) {
+    Create();
+    window().UserResize({700, 400});
+    window().MoveToDensity(96, Size{650, 380});
+    EXPECT_EQ(window().Client, (Size{650, 380}));
+    EXPECT_EQ(Current(), Expected({650, 380}));
+    window().MoveToDensity(96);
+    EXPECT_EQ(window().Client, (Size{650, 380})) << "nothing proposed, nothing changes";
+    window().Maximize();
+    window().MoveToDensity(96, Size{800, 500});
+    EXPECT_EQ(window().Restored, (Size{650, 380})) << "a maximised window's proposal is not its normal size";
+    EXPECT_EQ(Current(), Expected(world().MaximizedClient));
+}
+
 TEST_F(MainForm, DensityRoundTripsReturnToTheDesignLayout) {
     Create();
     for (int ppi : {144, 192, 120}) {

@@ -134,11 +134,10 @@ void NativeForm::MoveToDensity(int ppi, std::optional<ui::Size> proposedClient) 
     if (Maximized) Client = W.MaximizedClient;
     change.CurrentClient = Client;
     change.Proposed = proposedClient;
-    // As a binding does: the normal placement takes the size the core answers, or else the
-    // proposal as it stands.
+    // As a binding does: the normal placement takes the size the core answers.
     std::optional<ui::Size> answer;
     Guarded(Events, [&] { answer = Events.NativeDensityChanged(change); });
-    if (const std::optional<ui::Size> size = answer ? answer : proposedClient) SetClientSize(*size);
+    if (answer) SetClientSize(*answer);
 }
 
 NativeControl* NativeForm::Find(const std::string& name) const {

@@ -240,12 +240,19 @@ void TForm::NativeResized(Size client, TWindowState state) {
 // Once scaled, the form is laid out at once for the client size the window is about to have,
 // whatever its state: a minimised or maximised window gets no size change that would do it.
 std::optional<Size> TForm::NativeDensityChanged(const DensityChange& change) {
-    if (Destroying() || change.NewDensity <= 0 || change.NewDensity == density_) return std::nullopt;
+    if (Destroying()) return std::nullopt;
+    // The window system's proposal is a normal window's size.
+    const bool proposedSize = change.State == TWindowState::wsNormal && change.Proposed.has_value();
+    // Where the form keeps its layout, a normal window takes the proposal as it stands (its
+    // layout follows as for any resize), and any other keeps its size.
+    if (change.NewDensity <= 0 || change.NewDensity == density_) {
+        if (proposedSize) return geometry::Shown(*change.Proposed);
+        return std::nullopt;
+    }
     const int oldDensity = density_;
     ScaleTo(change.NewDensity);
-    const Size restored = change.State == TWindowState::wsNormal && change.Proposed
-                              ? *change.Proposed
-                              : geometry::ScaleSize(change.RestoredClient, change.NewDensity, oldDensity);
+    const Size restored =
+        proposedSize ? *change.Proposed : geometry::ScaleSize(change.RestoredClient, change.NewDensity, oldDensity);
     client_ = change.State == TWindowState::wsMaximized ? change.CurrentClient : restored;
     LayOut(true);  // scaling moved every control, anchored or not
     return geometry::Shown(restored);

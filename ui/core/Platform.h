@@ -108,9 +108,9 @@ public:
     virtual void NativeResized(Size client, TWindowState state) = 0;
     // The monitor density may have changed, in any window state. The core lays the form out
     // at once for the size the window is about to have, and answers the client size the
-    // window's normal placement takes; nothing where it keeps its layout (the density it
-    // already has), where the binding lets a normal window follow the system's proposal, if
-    // any, as it stands, and leaves any other as it is.
+    // window's normal placement takes. Where it keeps its layout (the density it already
+    // has), that is a normal window's proposal as it stands, and nothing for any other or
+    // without a proposal: the window keeps its size.
     virtual std::optional<Size> NativeDensityChanged(const DensityChange& change) = 0;
     virtual void NativeActivated() = 0;
     // Tab or Shift+Tab was pressed in a control that does not take tabs itself.

@@ -260,7 +260,7 @@ void FormWindow::OnDpiChanged(int newDensity, const RECT& suggested) {
     }
     if (change.State == TWindowState::wsNormal) {
         // Place and size in one step: moved first at its old size, the window could straddle
-        // the monitors.
+        // the monitors. A normal window goes where the system proposes in any case.
         const Size outer = wanted ? OuterSize(*wanted) : proposedOuter;
         SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, outer.Width, outer.Height, SWP_NOZORDER | SWP_NOACTIVATE);
     } else if (wanted) {
