@@ -11,7 +11,7 @@ void CreateForms() { ui::Application->CreateForm<Form1>(); }
 #ifdef _WIN32
 #include <windows.h>
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return RunProgram(ui::MakePlatform(), CreateForms); }
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return RunProgram(ui::MakePlatform, CreateForms); }
 #else
-int main() { return RunProgram(ui::MakePlatform(), CreateForms); }
+int main() { return RunProgram(ui::MakePlatform, CreateForms); }
 #endif

@@ -7,11 +7,11 @@
 
 using namespace ui;
 
-int RunProgram(std::unique_ptr<IPlatform> platform, const std::function<void()>& createForms) {
+int RunProgram(const std::function<std::unique_ptr<IPlatform>()>& makePlatform, const std::function<void()>& createForms) {
     // The application object, and the window system under it, live for this run.
     std::optional<ApplicationScope> application;
     try {
-        application.emplace(std::move(platform));
+        application.emplace(makePlatform());
         Application->Initialize();
         Application->MainFormOnTaskBar = true;
         createForms();

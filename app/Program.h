@@ -7,12 +7,14 @@
 
 #include "ui/core/Platform.h"
 
-// Brings up `Application` on `platform` for the run, runs the deferred initialisation, lets
-// the main form carry the taskbar button, calls `createForms` (the first form it creates is
-// the main form) and runs the main form until it is closed; the forms and then the window
-// system end with the call. Returns 0 on every path.
+// Starts the window system with `makePlatform` and brings up `Application` on it for the run,
+// runs the deferred initialisation, lets the main form carry the taskbar button, calls
+// `createForms` (the first form it creates is the main form) and runs the main form until it
+// is closed; the forms and then the window system end with the call. Returns 0 on every path.
 //
 // Whatever escapes once the application is up goes to its rule (TApplication::HandleException),
-// which shows it in an error box, unless showing it fails too. What escapes bringing the
-// application up is not shown: there is nothing yet to show it with.
-int RunProgram(std::unique_ptr<ui::IPlatform> platform, const std::function<void()>& createForms);
+// which shows it in an error box, unless showing it fails too. What escapes starting the
+// window system or bringing the application up is not shown, as there is nothing yet to show
+// it with, and the program still returns 0.
+int RunProgram(const std::function<std::unique_ptr<ui::IPlatform>()>& makePlatform,
+               const std::function<void()>& createForms);

@@ -20,7 +20,7 @@ constexpr int kDensities[] = {96, 120, 144, 192};
 // Everything a density change rescales: bounds, anchoring state per control, and the font.
 struct Snapshot {
     std::vector<Rect> Bounds;
-    std::vector<geometry::AnchorCapture> Anchoring;
+    std::vector<geometry::AnchorCapture> AnchorCaptures;
     std::int32_t FontHeight = 0;
     Size Client;
     friend bool operator==(const Snapshot&, const Snapshot&) = default;
@@ -30,7 +30,7 @@ struct Snapshot {
             os << "; ";
             PrintTo(s.Bounds[i], &os);
             os << " ";
-            PrintTo(s.Anchoring[i], &os);
+            PrintTo(s.AnchorCaptures[i], &os);
         }
         return os;
     }
@@ -53,9 +53,9 @@ protected:
         Snapshot s;
         for (const TControl* c : std::initializer_list<const TControl*>{Form1->Memo1, Form1->Button1, Form1->Edit1}) {
             s.Bounds.push_back(c->BoundsRect());
-            s.Anchoring.push_back(c->AnchorState());
+            s.AnchorCaptures.push_back(c->AnchorCapture());
         }
-        s.FontHeight = session.world().Forms.at(0)->Params.Font.Height;
+        s.FontHeight = session.world().Forms.at(0)->Font.Height;
         s.Client = Form1->ClientSize();
         return s;
     }

@@ -59,7 +59,8 @@ TEST_F(MainForm, StartsWithTheDesignLayoutAndProperties) {
     EXPECT_EQ(Current(), Expected({554, 306}));
     EXPECT_EQ(window().Params.Caption, "GUI\u3000\u30D5\u30A9\u30FC\u30E0\u306E\u30B5\u30A4\u30BA\u5909\u66F4\u306B"
                                      "\u30B3\u30F3\u30DD\u30FC\u30CD\u30F3\u30C8\u4F4D\u7F6E\u3092\u8FFD\u5F93");
-    EXPECT_EQ(window().Params.Font, (FontParams{"Tahoma", -11, DefaultCharset, {}}));
+    EXPECT_EQ(window().Font, (FontParams{"Tahoma", -11, DefaultCharset, {}}));
+    EXPECT_EQ(window().FontsSet, 1) << "the font reaches the window once";
     EXPECT_EQ(window().Params.Color, clBtnFace);
     EXPECT_TRUE(window().Params.OwnsTaskbarButton);
     EXPECT_EQ(window().Find("Memo1")->Text, "Memo1\n");
@@ -87,8 +88,8 @@ TEST_F(MainForm, FormCreateRunsAfterConstructionAndAnchorsAllThree) {
     EXPECT_EQ(Form1->Button1->Anchors(), (TAnchors{akTop, akRight}));
     // Against the client size of that moment: the edit keeps its left edge's distance, the memo
     // its width's and its height's.
-    EXPECT_EQ(Form1->Edit1->AnchorState(), (geometry::AnchorCapture{{akTop, akRight}, {554, 306}, 279, 21}));
-    EXPECT_EQ(Form1->Memo1->AnchorState(), (geometry::AnchorCapture{{akLeft, akTop, akRight, akBottom}, {554, 306}, 538, 263}));
+    EXPECT_EQ(Form1->Edit1->AnchorCapture(), (geometry::AnchorCapture{{akTop, akRight}, {554, 306}, 279, 21}));
+    EXPECT_EQ(Form1->Memo1->AnchorCapture(), (geometry::AnchorCapture{{akLeft, akTop, akRight, akBottom}, {554, 306}, 538, 263}));
 }
 
 TEST_F(MainForm, ResizingFollowsTheTableAtDesignDensity) {
@@ -116,7 +117,7 @@ TEST_F(MainForm, MaximiseRestoreAndMinimise) {
     EXPECT_EQ(Current(), Expected(world().MaximizedClient));
     window().Restore();
     EXPECT_EQ(Current(), Expected({700, 400}));
-    window().Minimize();  // a minimised window reports no size: nothing moves
+    window().Minimize();  // reported with no client area: nothing moves
     EXPECT_EQ(Current(), Expected({700, 400}));
     window().Restore();
     EXPECT_EQ(Current(), Expected({700, 400}));
@@ -143,7 +144,8 @@ TEST_F(MainForm, CreatedAtDoubleDensityEverythingIsDoubled) {
     Create(192);
     EXPECT_EQ(Form1->ClientSize(), (Size{1108, 612}));
     EXPECT_EQ(window().Client, (Size{1108, 612}));
-    EXPECT_EQ(window().Params.Font.Height, -22);
+    EXPECT_EQ(window().Font.Height, -22);
+    EXPECT_EQ(window().FontsSet, 1) << "the font reaches the window once, at the monitor's density";
     EXPECT_EQ(Current(), expectations::DesignLayoutAt(192));
 
     // The anchored margins are the scaled ones.
@@ -160,7 +162,7 @@ TEST_F(MainForm, DensityChangeRescalesLayoutAndMargins) {
     EXPECT_EQ(Current(), Expected({1508, 812}, 192));
     // The anchoring is rescaled from the state FormCreate captured, not from the layout of
     // the moment: same margins, and no rounding errors carried from one change to the next.
-    EXPECT_EQ(Form1->Memo1->AnchorState().Reference, (Size{1108, 612}));
+    EXPECT_EQ(Form1->Memo1->AnchorCapture().Reference, (Size{1108, 612}));
     window().UserResize({1000, 700});
     EXPECT_EQ(Current(), Expected({1000, 700}, 192));
 }
@@ -198,13 +200,29 @@ TEST_F(MainForm, DensityChangeLaysOutAtOnceInEveryWindowState) {
     }
 }
 
+// A change to the density the form already has scales nothing: a normal window takes the
+// system's proposal as it stands and is laid out for it, any other keeps its size.
+TEST_F(MainForm, ADensityItAlreadyHasTakesOnlyANormalWindowsProposal) {
+    Create();
+    window().UserResize({700, 400});
+    window().MoveToDensity(96, Size{650, 380});
+    EXPECT_EQ(window().Client, (Size{650, 380}));
+    EXPECT_EQ(Current(), Expected({650, 380}));
+    window().MoveToDensity(96);
+    EXPECT_EQ(window().Client, (Size{650, 380})) << "nothing proposed, nothing changes";
+    window().Maximize();
+    window().MoveToDensity(96, Size{800, 500});
+    EXPECT_EQ(window().Restored, (Size{650, 380})) << "a maximised window's proposal is not its normal size";
+    EXPECT_EQ(Current(), Expected(world().MaximizedClient));
+}
+
 TEST_F(MainForm, DensityRoundTripsReturnToTheDesignLayout) {
     Create();
     for (int ppi : {144, 192, 120}) {
         window().MoveToDensity(ppi, geometry::ScaleSize({554, 306}, ppi, 96));
         window().MoveToDensity(96, Size{554, 306});
         EXPECT_EQ(Current(), Expected({554, 306})) << "via " << ppi;
-        EXPECT_EQ(window().Params.Font.Height, -11) << "via " << ppi;
+        EXPECT_EQ(window().Font.Height, -11) << "via " << ppi;
         window().UserResize({754, 406});
         EXPECT_EQ(Current(), Expected({754, 406})) << "via " << ppi;
         window().UserResize({554, 306});
@@ -411,5 +429,48 @@ TEST(Anchoring, SetLaterKeepsTheControlWhereItIsAndItsDistancesOfThatMoment) {
         EXPECT_EQ(TestForm1->Button1->BoundsRect(), (Rect{placed.Left + 100, placed.Top, placed.Width, placed.Height}));
         EXPECT_EQ(TestForm1->Memo1->BoundsRect(), (Rect{memo.Left, memo.Top, memo.Width + 100, memo.Height + 50}));
         EXPECT_EQ(w.Find("Memo1")->Bounds, TestForm1->Memo1->BoundsRect());
+    }
+}
+
+// ---- misuse is refused, naming what was misused ----
+
+// Every later change of density scales from the first: one of zero or below would divide by
+// it, or turn the layout inside out.
+TEST(Misuse, AWindowAtADensityOfZeroOrBelowIsRefusedAtCreation) {
+    for (const int density : {0, -96}) {
+        SCOPED_TRACE(density);
+        fake::ScopedApplication s;
+        s.world().Density = density;
+        s.world().Resources["TFORM1"] = fake::CompiledMainForm();
+        try {
+            s.app().CreateForm<Form1>();
+            ADD_FAILURE() << "the form was made at a density of " << density;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message, "Cannot scale Form1: its window reports a density of " + std::to_string(density));
+        }
+        EXPECT_EQ(Form1, nullptr);
+        EXPECT_EQ(s.app().MainForm(), nullptr);
+        EXPECT_EQ(s.world().LiveWindows, 0);
+    }
+}
+
+// A control made in code, never made a form's child, has no client area to anchor to.
+TEST(Misuse, AnchoringAControlWithoutAParentFormIsRefusedNamingIt) {
+    TButton named(nullptr);
+    named.SetName("Button9");
+    TMemo unnamed(nullptr);
+    struct Case {
+        TControl& control;
+        const char* message;
+    };
+    const Case cases[] = {{named, "Cannot anchor Button9: it has no parent form"},
+                          {unnamed, "Cannot anchor a TMemo: it has no parent form"}};
+    for (const Case& c : cases) {
+        try {
+            c.control.SetAnchors({akTop, akRight});
+            ADD_FAILURE() << c.message << ": not refused";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message, c.message);
+        }
     }
 }

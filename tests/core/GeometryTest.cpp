@@ -46,9 +46,9 @@ class AnchoredLayout : public ::testing::TestWithParam<expectations::ClientSize>
 TEST_P(AnchoredLayout, FollowsTheClientSizeFromTheCaptureAlone) {
     const Size reference = SizeOf(expectations::DesignClient);
     const expectations::FormLayout& design = expectations::DesignLayout;
-    const AnchorCapture memo = CaptureAnchors({akLeft, akTop, akRight, akBottom}, RectOf(design.Memo), reference);
-    const AnchorCapture edit = CaptureAnchors({akTop, akRight}, RectOf(design.Edit), reference);
-    const AnchorCapture button = CaptureAnchors({akTop, akRight}, RectOf(design.Button), reference);
+    const AnchorCapture memo = AnchorCaptureOf({akLeft, akTop, akRight, akBottom}, RectOf(design.Memo), reference);
+    const AnchorCapture edit = AnchorCaptureOf({akTop, akRight}, RectOf(design.Edit), reference);
+    const AnchorCapture button = AnchorCaptureOf({akTop, akRight}, RectOf(design.Button), reference);
     const expectations::FormLayout expected = expectations::AnchoredLayout(GetParam(), 96);
     const Size client = SizeOf(GetParam());
     // Start from an unrelated layout: the result must not depend on it.
@@ -68,9 +68,9 @@ INSTANTIATE_TEST_SUITE_P(DesignDensity, AnchoredLayout,
 
 TEST(AnchoredBounds, EmptyReferenceOrNearSideOnlyMovesNothing) {
     const Rect r{10, 20, 30, 40};
-    EXPECT_EQ(AnchoredBounds(r, CaptureAnchors({akRight, akBottom}, r, {0, 300}), {999, 999}), r);
-    EXPECT_EQ(AnchoredBounds(r, CaptureAnchors({akRight, akBottom}, r, {300, 0}), {999, 999}), r);
-    EXPECT_EQ(AnchoredBounds(r, CaptureAnchors({akLeft, akTop}, r, {300, 300}), {999, 999}), r);
+    EXPECT_EQ(AnchoredBounds(r, AnchorCaptureOf({akRight, akBottom}, r, {0, 300}), {999, 999}), r);
+    EXPECT_EQ(AnchoredBounds(r, AnchorCaptureOf({akRight, akBottom}, r, {300, 0}), {999, 999}), r);
+    EXPECT_EQ(AnchoredBounds(r, AnchorCaptureOf({akLeft, akTop}, r, {300, 300}), {999, 999}), r);
     // Bottom alone keeps the distance to the bottom edge: top moves, height stays.
-    EXPECT_EQ(AnchoredBounds(r, CaptureAnchors({akLeft, akBottom}, r, {300, 300}), {400, 500}), (Rect{10, 220, 30, 40}));
+    EXPECT_EQ(AnchoredBounds(r, AnchorCaptureOf({akLeft, akBottom}, r, {300, 300}), {400, 500}), (Rect{10, 220, 30, 40}));
 }

@@ -17,7 +17,7 @@ protected:
     fake::World& world() { return *world_; }
     // As the program runs it, with its main form.
     int Run() {
-        return RunProgram(std::make_unique<fake::Platform>(world_), [] { Application->CreateForm<Form1>(); });
+        return RunProgram([this] { return std::make_unique<fake::Platform>(world_); }, [] { Application->CreateForm<Form1>(); });
     }
 
     std::shared_ptr<fake::World> world_ = std::make_shared<fake::World>();
@@ -94,6 +94,13 @@ TEST_F(Program, AnythingElseThrownShowsAnEmptyMessage) {
     ASSERT_EQ(world().ErrorBoxes.size(), 1u);
     EXPECT_EQ(world().ErrorBoxes[0].second, "");
     EXPECT_EQ(world().ErrorBoxes[0].first, "AnchorForm");
+}
+
+// Nothing can show it yet, but the program still ends as it promises.
+TEST(ProgramStart, AWindowSystemThatFailsToStartEndsTheProgramWithZero) {
+    const auto failing = []() -> std::unique_ptr<IPlatform> { throw Exception("no window system"); };
+    EXPECT_EQ(RunProgram(failing, [] { ADD_FAILURE() << "forms created without a window system"; }), 0);
+    EXPECT_EQ(Application, nullptr);
 }
 
 TEST_F(Program, ExceptionsInEventHandlersAreShownAndTheLoopGoesOn) {

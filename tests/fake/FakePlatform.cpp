@@ -25,8 +25,9 @@ void Guarded(Events& events, F&& f) {
 
 NativeControl::NativeControl(World& w, NativeForm& f, const ui::ControlParams& s, ui::IControlEvents& e)
     : W(w), Form(f), Params(s), Events(e), Bounds(s.Bounds), Text(s.Text) {
-    ++W.LiveWindows;
+    // Counted last: a window whose making failed is no window.
     W.Log.push_back("CreateControl " + Params.Name + " " + Describe(Bounds));
+    ++W.LiveWindows;
 }
 
 NativeControl::~NativeControl() {
@@ -50,9 +51,9 @@ void NativeControl::UserClick() {
 
 NativeForm::NativeForm(World& w, const ui::FormWindowParams& s, ui::IFormEvents& e)
     : W(w), Params(s), Events(e), Client(s.ClientSize), Restored(s.ClientSize), MonitorDensity(w.Density) {
-    ++W.LiveWindows;
-    W.Forms.push_back(this);
     W.Log.push_back("CreateFormWindow " + std::to_string(Client.Width) + "x" + std::to_string(Client.Height));
+    W.Forms.push_back(this);
+    ++W.LiveWindows;
 }
 
 NativeForm::~NativeForm() {
@@ -86,22 +87,30 @@ void NativeForm::Show(ui::TWindowState state) {
 void NativeForm::UserResize(ui::Size client) {
     Client = Restored = client;
     Maximized = Minimized = false;
-    Guarded(Events, [&] { Events.NativeResized(client); });
+    Guarded(Events, [&] { Events.NativeResized(client, ui::TWindowState::wsNormal); });
 }
 
 void NativeForm::Restore() {
     const bool wasMinimized = Minimized;
     Minimized = Maximized = false;
     Client = Restored;
-    Guarded(Events, [&] { Events.NativeResized(Client); });
+    Guarded(Events, [&] { Events.NativeResized(Client, ui::TWindowState::wsNormal); });
     if (wasMinimized) Guarded(Events, [&] { Events.NativeActivated(); });
+}
+
+// As Windows reports it: a minimised window has no client area.
+void NativeForm::Minimize() {
+    Minimized = true;
+    Maximized = false;
+    Client = {0, 0};
+    Guarded(Events, [&] { Events.NativeResized(Client, ui::TWindowState::wsMinimized); });
 }
 
 void NativeForm::Maximize() {
     Minimized = false;
     Maximized = true;
     Client = W.MaximizedClient;
-    Guarded(Events, [&] { Events.NativeResized(Client); });
+    Guarded(Events, [&] { Events.NativeResized(Client, ui::TWindowState::wsMaximized); });
     Guarded(Events, [&] { Events.NativeActivated(); });
 }
 
@@ -111,7 +120,7 @@ void NativeForm::SetClientSize(ui::Size s) {
     Restored = s;
     if (Minimized || Maximized || Client == s) return;
     Client = s;
-    Guarded(Events, [&] { Events.NativeResized(s); });
+    Guarded(Events, [&] { Events.NativeResized(s, ui::TWindowState::wsNormal); });
 }
 
 void NativeForm::MoveToDensity(int ppi, std::optional<ui::Size> proposedClient) {
@@ -125,11 +134,10 @@ void NativeForm::MoveToDensity(int ppi, std::optional<ui::Size> proposedClient) 
     if (Maximized) Client = W.MaximizedClient;
     change.CurrentClient = Client;
     change.Proposed = proposedClient;
-    // As a binding does: the normal placement takes the size the core answers, or else the
-    // proposal as it stands.
+    // As a binding does: the normal placement takes the size the core answers.
     std::optional<ui::Size> answer;
     Guarded(Events, [&] { answer = Events.NativeDensityChanged(change); });
-    if (const std::optional<ui::Size> size = answer ? answer : proposedClient) SetClientSize(*size);
+    if (answer) SetClientSize(*answer);
 }
 
 NativeControl* NativeForm::Find(const std::string& name) const {

@@ -62,16 +62,19 @@ struct NativeForm : ui::INativeForm {
     std::unique_ptr<ui::INativeControl> CreateControl(const ui::ControlParams& params, ui::IControlEvents& events) override;
     void SetClientSize(ui::Size s) override;
     int Density() const override { return MonitorDensity; }
-    void SetFont(const ui::FontParams& f) override { Params.Font = f; }
+    void SetFont(const ui::FontParams& f) override {
+        Font = f;
+        ++FontsSet;
+    }
     // As Windows measures Tahoma's line.
-    std::int32_t FontTextHeight() const override { return expectations::TahomaLineHeightOfPixels(-Params.Font.Height); }
+    std::int32_t FontTextHeight() const override { return expectations::TahomaLineHeightOfPixels(-Font.Height); }
     void ApplyBounds(std::span<const BoundsChange> changes) override;
     void Show(ui::TWindowState state) override;
     void Hide() override { Visible = false; }
 
     // Playing the user and the window manager.
     void UserResize(ui::Size client);
-    void Minimize() { Minimized = true; }
+    void Minimize();
     void Restore();
     void Maximize();
     // The window system moves the window to a monitor of another density, in whatever state
@@ -83,6 +86,8 @@ struct NativeForm : ui::INativeForm {
 
     World& W;
     ui::FormWindowParams Params;
+    ui::FontParams Font;
+    int FontsSet = 0;
     ui::IFormEvents& Events;
     ui::Size Client;
     ui::Size Restored;

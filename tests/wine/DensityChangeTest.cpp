@@ -4,8 +4,10 @@
 // once and after restoring, and a later resize keeps the new density's margins.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "Driver.h"
 
@@ -171,3 +173,54 @@ TEST_F(DensityChange, RoundTripEndsWhereItStarted) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window of the test's own in front of the program, on a thread of its own that answers
+// what the window system sends it while the test waits for the program.
+class WindowInFront {
+public:
+    WindowInFront() {
+        std::promise<HWND> made;
+        std::future<HWND> window = made.get_future();
+        thread_ = std::thread([&made, this] {
+            threadId_ = GetCurrentThreadId();
+            HWND hwnd = CreateWindowExW(0, L"STATIC", L"In front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200,
+                                        nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+            if (hwnd) SetForegroundWindow(hwnd);
+            made.set_value(hwnd);
+            MSG msg;
+            while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+            if (hwnd) DestroyWindow(hwnd);
+        });
+        window_ = window.get();
+    }
+    ~WindowInFront() {
+        PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+        thread_.join();
+    }
+    HWND Handle() const { return window_; }
+
+private:
+    std::thread thread_;
+    DWORD threadId_ = 0;
+    HWND window_ = nullptr;
+};
+
+}  // namespace
+
+// A maximised window behind another, moved to a monitor of another density, stays behind it:
+// taking its new normal placement does not activate it.
+TEST_F(DensityChange, AMaximisedWindowBehindAnotherStaysBehindIt) {
+    SystemCommand(app.Form, SC_MAXIMIZE);
+    ASSERT_TRUE(IsZoomed(app.Form));
+    const WindowInFront other;
+    ASSERT_NE(other.Handle(), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == other.Handle(); })) << "the test's window did not come forward";
+    const Bounds outer = WindowBounds(app.Form);
+    const RECT suggested{outer.Left, outer.Top, outer.Left + outer.Width, outer.Top + outer.Height};
+    ASSERT_TRUE(SendDensityChange(app, 144, suggested));
+    EXPECT_TRUE(IsZoomed(app.Form));
+    EXPECT_EQ(GetForegroundWindow(), other.Handle()) << "the program's window came forward";
+    ExpectAnchoredAt(144, "maximised, behind");
+}

@@ -14,7 +14,7 @@ using ui::TIdent;
 using ui::TSetValue;
 using ui::TValue;
 using ui::TValueList;
-using ui::ValueKind;
+using ui::TValueKind;
 
 class StreamWriter {
 public:
@@ -30,7 +30,7 @@ private:
     void LittleEndian(std::uint64_t v, int size) {
         for (int i = 0; i < size; ++i) Byte(static_cast<std::uint8_t>(v >> (8 * i)));
     }
-    void Kind(ValueKind k) { Byte(static_cast<std::uint8_t>(k)); }
+    void Kind(TValueKind k) { Byte(static_cast<std::uint8_t>(k)); }
 
     void ShortString(const std::string& s) {
         if (s.size() > 255) throw EReadError("name longer than 255 bytes: " + s.substr(0, 32) + "...");
@@ -54,16 +54,16 @@ private:
 
     void Integer(std::int64_t v) {
         if (v >= std::numeric_limits<std::int8_t>::min() && v <= std::numeric_limits<std::int8_t>::max()) {
-            Kind(ValueKind::Int8);
+            Kind(TValueKind::vkInt8);
             LittleEndian(static_cast<std::uint64_t>(v), 1);
         } else if (v >= std::numeric_limits<std::int16_t>::min() && v <= std::numeric_limits<std::int16_t>::max()) {
-            Kind(ValueKind::Int16);
+            Kind(TValueKind::vkInt16);
             LittleEndian(static_cast<std::uint64_t>(v), 2);
         } else if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max()) {
-            Kind(ValueKind::Int32);
+            Kind(TValueKind::vkInt32);
             LittleEndian(static_cast<std::uint64_t>(v), 4);
         } else {
-            Kind(ValueKind::Int64);
+            Kind(TValueKind::vkInt64);
             LittleEndian(static_cast<std::uint64_t>(v), 8);
         }
     }
@@ -74,10 +74,10 @@ private:
         for (char c : s) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
         if (ascii) {
             if (s.size() <= 255) {
-                Kind(ValueKind::String);
+                Kind(TValueKind::vkString);
                 Byte(static_cast<std::uint8_t>(s.size()));
             } else {
-                Kind(ValueKind::LString);
+                Kind(TValueKind::vkLString);
                 LittleEndian(s.size(), 4);
             }
             Raw(s);
@@ -85,7 +85,7 @@ private:
         }
         auto wide = ui::Utf8ToUtf16(s);
         if (!wide) throw EReadError("string is not valid UTF-8");
-        Kind(ValueKind::WString);
+        Kind(TValueKind::vkWString);
         LittleEndian(wide->size(), 4);
         for (char16_t c : *wide) LittleEndian(c, 2);
     }
@@ -96,18 +96,18 @@ private:
         } else if (const auto* s = std::get_if<std::string>(&value.V)) {
             String(*s);
         } else if (const auto* id = std::get_if<TIdent>(&value.V)) {
-            Kind(ValueKind::Ident);
+            Kind(TValueKind::vkIdent);
             ShortString(id->Name);
         } else if (const auto* b = std::get_if<bool>(&value.V)) {
-            Kind(*b ? ValueKind::True : ValueKind::False);
+            Kind(*b ? TValueKind::vkTrue : TValueKind::vkFalse);
         } else if (const auto* set = std::get_if<TSetValue>(&value.V)) {
-            Kind(ValueKind::Set);
+            Kind(TValueKind::vkSet);
             for (const std::string& item : *set) ShortString(item);
             Byte(0);
         } else if (const auto* list = std::get_if<TValueList>(&value.V)) {
-            Kind(ValueKind::List);
+            Kind(TValueKind::vkList);
             for (const TValue& item : *list) Value(item);
-            Kind(ValueKind::Null);
+            Kind(TValueKind::vkNull);
         }
     }
 

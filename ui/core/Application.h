@@ -108,10 +108,12 @@ void TApplication::CreateForm() {
     try {
         std::unique_ptr<TComponent> form(::new (storage.p) T(this));
         storage.p = nullptr;  // `form` owns the memory from here on
-        static_cast<T&>(*form).AfterConstruction(static_cast<IFormHost&>(*this));
-        if (!mainForm_) mainForm_ = &static_cast<T&>(*form);
+        T& made = static_cast<T&>(*form);
+        made.AfterConstruction(static_cast<IFormHost&>(*this));
         forgetForms_.push_back([] { Reference = nullptr; });
         Adopt(std::move(form));
+        // Only a form the application owns can be its main form: one that failed is gone.
+        if (!mainForm_) mainForm_ = &made;
     } catch (...) {
         Reference = nullptr;
         throw;

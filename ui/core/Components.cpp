@@ -79,7 +79,6 @@ TComponent::~TComponent() { DestroyComponents(); }
 
 void TComponent::InsertChild(TComponent& /*child*/) { throw EReadError(Name() + " cannot hold child controls"); }
 
-void TComponent::SetParentForm(TForm& /*parent*/) { throw EReadError(Name() + " is not a control"); }
 
 void TComponent::DestroyComponents() {
     destroying_ = true;

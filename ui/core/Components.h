@@ -18,7 +18,6 @@ namespace ui {
 
 class TComponent;
 class TClassInfo;
-class TForm;
 
 using TNotifyEvent = std::function<void(TComponent* Sender)>;
 
@@ -64,9 +63,6 @@ public:
     // Called by the stream reader: `child`, described inside this component's description,
     // becomes one of its children. A component that holds none refuses.
     virtual void InsertChild(TComponent& child);
-    // The other side of InsertChild: this component is to become a child of `parent`. Only
-    // controls can.
-    virtual void SetParentForm(TForm& parent);
 
 protected:
     // Destroys what this component owns now; a class whose members its owned components

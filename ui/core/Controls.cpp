@@ -1,7 +1,10 @@
 // Controls: placed, anchored and scaled in the core; made native once the form's window exists.
 #include "Controls.h"
 
-#include "Forms.h"
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+#include <utility>
 
 namespace ui {
 
@@ -12,7 +15,7 @@ bool FocusedByLeftClick(const FocusReport& report, bool movedForTab) { return re
 TControl::TControl(TComponent* Owner) : TComponent(Owner) {}
 
 TControl::~TControl() {
-    if (parent_) parent_->RemoveControl(*this);
+    if (parent_) parent_->RemoveChild(*this);
     native_.reset();
 }
 
@@ -26,25 +29,19 @@ const TClassInfo& TControl::StaticClassInfo() {
             .Integer("TabOrder", &TControl::SetTabOrder)
             .Boolean("TabStop", &TControl::SetTabStop)
             .Property("Anchors", [](TComponent& t, const TValue& v, TComponent&) {
-                std::uint8_t bits = 0;
+                static constexpr std::pair<std::string_view, TAnchorKind> kinds[] = {
+                    {"akLeft", akLeft}, {"akTop", akTop}, {"akRight", akRight}, {"akBottom", akBottom}};
+                TAnchors anchors;
                 for (const std::string& name : ValueAsSet(v)) {
-                    static constexpr const char* kinds[] = {"akLeft", "akTop", "akRight", "akBottom"};
-                    bool known = false;
-                    for (unsigned k = 0; k < 4; ++k)
-                        if (name == kinds[k]) { bits |= static_cast<std::uint8_t>(1u << k); known = true; }
-                    if (!known) throw EReadError("unknown anchor " + name);
+                    const auto* kind = std::find_if(std::begin(kinds), std::end(kinds), [&](const auto& k) { return k.first == name; });
+                    if (kind == std::end(kinds)) throw EReadError("unknown anchor " + name);
+                    anchors.Include(kind->second);
                 }
-                static_cast<TControl&>(t).SetAnchors(TAnchors::FromByte(bits));
+                static_cast<TControl&>(t).SetAnchors(anchors);
             });
         return c;
     }();
     return info;
-}
-
-// The stream makes each control a child once, right after creating it.
-void TControl::SetParentForm(TForm& parent) {
-    parent_ = &parent;
-    parent.InsertControl(*this);
 }
 
 // Against the form's client size of this moment, whatever size the bounds were placed for:
@@ -62,18 +59,19 @@ void TControl::Loaded() {
     CaptureAnchors();
 }
 
-// Anchors are read and captured only once the control is a child: the stream makes it one
-// before it reads its properties.
+// The stream makes a control a child before it reads its properties; one made in code and
+// never made a child has no client area to anchor to.
 void TControl::CaptureAnchors() {
-    capture_ = geometry::CaptureAnchors(anchors_, bounds_, parent_->ClientSize());
-    origin_ = {parent_->Density(), bounds_, capture_};
+    if (!parent_) throw Exception("Cannot anchor " + (Name().empty() ? "a " + ClassName() : Name()) + ": it has no parent form");
+    anchorCapture_ = geometry::AnchorCaptureOf(anchors_, bounds_, parent_->ClientSize());
+    origin_ = {parent_->Density(), bounds_, anchorCapture_};
 }
 
 void TControl::ScaleTo(int newDensity) {
     const int from = origin_.Density;
     bounds_ = geometry::ScaleBounds(origin_.Bounds, newDensity, from);
     // The anchoring is taken anew from the scaled bounds against the scaled reference.
-    capture_ = geometry::CaptureAnchors(anchors_, bounds_, geometry::ScaleSize(origin_.Anchoring.Reference, newDensity, from));
+    anchorCapture_ = geometry::AnchorCaptureOf(anchors_, bounds_, geometry::ScaleSize(origin_.AnchorCapture.Reference, newDensity, from));
 }
 
 void TControl::SetFocus() {
@@ -97,12 +95,12 @@ ControlParams TControl::MakeParams() const {
 
 void TControl::NativeFocused(const FocusReport& report) {
     const bool movedForTab = parent_->MovingFocusForTab();
-    parent_->ControlFocused(*this);
+    parent_->ChildFocused(*this);
     FocusEntered(FocusedByLeftClick(report, movedForTab));
 }
 
 // Whatever escaped the control's callbacks goes where the form's go.
-void TControl::NativeException(std::exception_ptr error) noexcept { parent_->ControlException(error); }
+void TControl::NativeException(std::exception_ptr error) noexcept { parent_->ChildException(error); }
 
 // ---- TMemo ----
 

@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "Components.h"
+#include "ControlParent.h"
 #include "Geometry.h"
 #include "Platform.h"
 
 namespace ui {
-
-class TForm;
 
 // Whether a press of the left mouse button brought the focus to a control, from what the
 // window system reported and from whether the form itself was moving the focus on for Tab
@@ -27,15 +26,16 @@ public:
     static const TClassInfo& StaticClassInfo();
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
-    // Only a form holds controls: the description names the form as its controls' parent.
-    void SetParentForm(TForm& parent) override;
+    // Called once, by the parent as it takes the control as its child: the stream makes a
+    // control a child right after creating it, before reading its properties.
+    void SetParent(IControlParent& parent) { parent_ = &parent; }
 
     const Rect& BoundsRect() const { return bounds_; }
 
     TAnchors Anchors() const { return anchors_; }
-    // A set that differs from the current one, outside streaming, captures the anchoring state.
+    // A set that differs from the current one, outside streaming, takes the anchor capture anew.
     void SetAnchors(TAnchors anchors);
-    const geometry::AnchorCapture& AnchorState() const { return capture_; }
+    const geometry::AnchorCapture& AnchorCapture() const { return anchorCapture_; }
 
     std::int32_t TabOrder() const { return tabOrder_; }
     bool TabStop() const { return tabStop_; }
@@ -47,12 +47,13 @@ public:
 
     // Used by the parent form: making the native control, relayout, density.
     void CreateHandle(INativeForm& form);
-    // Bounds the layer computed itself (anchoring, scaling, the edit's height from its font):
-    // stored without capturing the anchoring anew or pushing them; the form applies them to
-    // the native controls in one batch.
+    // Bounds the layer computed itself (anchoring, the edit's height from its font): stored
+    // without taking the anchor capture anew or pushing them; the form applies them to the
+    // native controls in one batch.
     void SetComputedBounds(const Rect& bounds) { bounds_ = bounds; }
-    // Scales the bounds and the anchoring state to a density, from the values last set by
-    // the program or the stream; like SetComputedBounds, the form pushes the result.
+    // Scales the bounds and the anchor capture to a density, from the bounds and the
+    // anchoring of the last capture (the stream's end, or the anchors last set); the form
+    // pushes the result, as after SetComputedBounds.
     void ScaleTo(int newDensity);
     // Adjusts the height to the font where the control sizes itself (the edit).
     virtual void AdjustToFont(std::int32_t /*textHeight*/, int /*density*/) {}
@@ -77,24 +78,24 @@ private:
     void NativeClicked() override { Click(); }
     void NativeFocused(const FocusReport& report) override;
     void NativeException(std::exception_ptr error) noexcept override;
-    // Takes the anchoring state against the form's client size, and remembers it as what a
+    // Takes the anchor capture against the form's client size, and remembers it as what a
     // density change scales from.
     void CaptureAnchors();
 
-    // What a density change scales from: the bounds and anchoring as last set by the program
-    // or the stream, and the density they were given at. Scaling these, not the current
-    // layout, keeps rounding errors from adding up as the window moves between monitors.
+    // What a density change scales from: the bounds and anchoring of the last capture, and the
+    // density they were taken at. Scaling these, not the current layout, keeps rounding
+    // errors from adding up as the window moves between monitors.
     struct Origin {
         int Density = DesignDensity;
         Rect Bounds;
-        geometry::AnchorCapture Anchoring;
+        geometry::AnchorCapture AnchorCapture;
     };
 
-    TForm* parent_ = nullptr;
+    IControlParent* parent_ = nullptr;
     Origin origin_;
     Rect bounds_;
-    TAnchors anchors_ = geometry::DefaultAnchors;
-    geometry::AnchorCapture capture_;
+    TAnchors anchors_ = DefaultAnchors;
+    geometry::AnchorCapture anchorCapture_;
     std::int32_t tabOrder_ = -1;
     bool tabStop_ = true;
     std::unique_ptr<INativeControl> native_;

@@ -22,9 +22,9 @@ struct FormObject {
 };
 
 // Value kinds of the format. Only those the layer reads are listed by name.
-enum class ValueKind : std::uint8_t {
-    Null = 0, List = 1, Int8 = 2, Int16 = 3, Int32 = 4, String = 6, Ident = 7,
-    False = 8, True = 9, Set = 11, LString = 12, WString = 18, Int64 = 19, Utf8String = 20,
+enum class TValueKind : std::uint8_t {
+    vkNull = 0, vkList = 1, vkInt8 = 2, vkInt16 = 3, vkInt32 = 4, vkString = 6, vkIdent = 7,
+    vkFalse = 8, vkTrue = 9, vkSet = 11, vkLString = 12, vkWString = 18, vkInt64 = 19, vkUtf8String = 20,
 };
 
 inline constexpr int MaxFormNesting = 32;

@@ -103,20 +103,20 @@ private:
     TValue Value(int depth, const std::string& where) {
         const std::size_t at = in_.Position();
         const auto kind = in_.U8("value kind");
-        switch (static_cast<ValueKind>(kind)) {
-        case ValueKind::Int8: return {Signed<std::int8_t>()};
-        case ValueKind::Int16: return {Signed<std::int16_t>()};
-        case ValueKind::Int32: return {Signed<std::int32_t>()};
-        case ValueKind::Int64: return {Signed<std::int64_t>()};
-        case ValueKind::False: return {false};
-        case ValueKind::True: return {true};
-        case ValueKind::Ident: return {TIdent{in_.ShortString("identifier")}};
-        case ValueKind::String: return {ByteReader::Latin1(in_.Bytes(in_.U8("string"), "string"))};
-        case ValueKind::LString: return {ByteReader::Latin1(in_.Bytes(Length("string"), "string"))};
-        case ValueKind::Utf8String: return {Utf8String(where)};
-        case ValueKind::WString: return {WideString(where)};
-        case ValueKind::Set: return {Set()};
-        case ValueKind::List: return {List(depth, where)};
+        switch (static_cast<TValueKind>(kind)) {
+        case TValueKind::vkInt8: return {Signed<std::int8_t>()};
+        case TValueKind::vkInt16: return {Signed<std::int16_t>()};
+        case TValueKind::vkInt32: return {Signed<std::int32_t>()};
+        case TValueKind::vkInt64: return {Signed<std::int64_t>()};
+        case TValueKind::vkFalse: return {false};
+        case TValueKind::vkTrue: return {true};
+        case TValueKind::vkIdent: return {TIdent{in_.ShortString("identifier")}};
+        case TValueKind::vkString: return {ByteReader::Latin1(in_.Bytes(in_.U8("string"), "string"))};
+        case TValueKind::vkLString: return {ByteReader::Latin1(in_.Bytes(Length("string"), "string"))};
+        case TValueKind::vkUtf8String: return {Utf8String(where)};
+        case TValueKind::vkWString: return {WideString(where)};
+        case TValueKind::vkSet: return {Set()};
+        case TValueKind::vkList: return {List(depth, where)};
         default: in_.FailAt(at, "unsupported value kind " + std::to_string(kind) + " in " + where);
         }
     }
@@ -157,7 +157,7 @@ private:
     TValueList List(int depth, const std::string& where) {
         if (depth > MaxFormNesting) in_.Fail("lists nested deeper than " + std::to_string(MaxFormNesting));
         TValueList items;
-        while (in_.Peek("list") != static_cast<std::uint8_t>(ValueKind::Null)) items.push_back(Value(depth + 1, where));
+        while (in_.Peek("list") != static_cast<std::uint8_t>(TValueKind::vkNull)) items.push_back(Value(depth + 1, where));
         in_.U8("list");
         return items;
     }

@@ -159,12 +159,14 @@ void TForm::CreateHandle() {
     params.Caption = caption_;
     params.ClientSize = geometry::Shown(client_);
     params.Color = color_;
-    params.Font = font_;
     params.OwnsTaskbarButton = host_->FormsOnTaskBar();
     native_ = host_->Platform().CreateFormWindow(params, *this);
 
-    // The description's numbers are at its own density; the monitor may have another.
+    // The description's numbers are at its own density; the monitor may have another. Every
+    // later change scales from it, so it must be one to scale by, as a change's must.
     const int monitorDensity = native_->Density();
+    if (monitorDensity <= 0)
+        throw Exception("Cannot scale " + Name() + ": its window reports a density of " + std::to_string(monitorDensity));
     if (monitorDensity != density_) {
         const Size scaledClient = geometry::ScaleSize(client_, monitorDensity, density_);
         ScaleTo(monitorDensity);
@@ -196,13 +198,10 @@ void TForm::DoCreate() {
 void TForm::LayOut(bool pushAll) {
     std::vector<INativeForm::BoundsChange> changes;
     for (TControl* c : controls_) {
-        bool changed = pushAll;
-        if (c->Anchors() != geometry::DefaultAnchors) {
-            const Rect bounds = geometry::AnchoredBounds(c->BoundsRect(), c->AnchorState(), client_);
-            changed = changed || bounds != c->BoundsRect();
-            c->SetComputedBounds(bounds);
-        }
-        if (changed && c->Native()) changes.push_back({c->Native(), geometry::Shown(c->BoundsRect())});
+        const Rect bounds = geometry::AnchoredBounds(c->BoundsRect(), c->AnchorCapture(), client_);
+        const bool changed = pushAll || bounds != c->BoundsRect();
+        c->SetComputedBounds(bounds);
+        if (changed && c->Native()) changes.push_back({c->Native(), geometry::Shown(bounds)});
     }
     if (native_ && !changes.empty()) native_->ApplyBounds(changes);
 }
@@ -215,18 +214,25 @@ void TForm::Close() {
     host_->FormClosed(*this);
 }
 
-void TForm::InsertControl(TControl& control) { controls_.push_back(&control); }
+void TForm::InsertChild(TComponent& child) {
+    auto* control = dynamic_cast<TControl*>(&child);
+    if (!control) throw EReadError(child.Name() + " is not a control");
+    controls_.push_back(control);
+    control->SetParent(*this);
+}
 
-void TForm::RemoveControl(TControl& control) {
-    std::erase(controls_, &control);
-    if (activeControl_ == &control) activeControl_ = nullptr;
+void TForm::RemoveChild(TControl& child) {
+    std::erase(controls_, &child);
+    if (activeControl_ == &child) activeControl_ = nullptr;
 }
 
 // While the form is being destroyed its window may still report focus and size changes
 // as its controls go: nothing is left to lay out or focus then.
 
-void TForm::NativeResized(Size client) {
-    if (Destroying()) return;
+// A minimised window keeps the layout of its restored size: the size a window system gives a
+// minimised window (Windows: none) is not one to lay out for.
+void TForm::NativeResized(Size client, TWindowState state) {
+    if (Destroying() || state == TWindowState::wsMinimized) return;
     client_ = client;
     LayOut(false);
 }
@@ -234,12 +240,19 @@ void TForm::NativeResized(Size client) {
 // Once scaled, the form is laid out at once for the client size the window is about to have,
 // whatever its state: a minimised or maximised window gets no size change that would do it.
 std::optional<Size> TForm::NativeDensityChanged(const DensityChange& change) {
-    if (Destroying() || change.NewDensity <= 0 || change.NewDensity == density_) return std::nullopt;
+    if (Destroying()) return std::nullopt;
+    // The window system's proposal is a normal window's size.
+    const bool proposedSize = change.State == TWindowState::wsNormal && change.Proposed.has_value();
+    // Where the form keeps its layout, a normal window takes the proposal as it stands (its
+    // layout follows as for any resize), and any other keeps its size.
+    if (change.NewDensity <= 0 || change.NewDensity == density_) {
+        if (proposedSize) return geometry::Shown(*change.Proposed);
+        return std::nullopt;
+    }
     const int oldDensity = density_;
     ScaleTo(change.NewDensity);
-    const Size restored = change.State == TWindowState::wsNormal && change.Proposed
-                              ? *change.Proposed
-                              : geometry::ScaleSize(change.RestoredClient, change.NewDensity, oldDensity);
+    const Size restored =
+        proposedSize ? *change.Proposed : geometry::ScaleSize(change.RestoredClient, change.NewDensity, oldDensity);
     client_ = change.State == TWindowState::wsMaximized ? change.CurrentClient : restored;
     LayOut(true);  // scaling moved every control, anchored or not
     return geometry::Shown(restored);

@@ -15,7 +15,7 @@
 
 namespace ui {
 
-class TForm : public TComponent, private IFormEvents {
+class TForm : public TComponent, private IControlParent, private IFormEvents {
 public:
     explicit TForm(TComponent* Owner);
     ~TForm() override;
@@ -24,30 +24,23 @@ public:
 
     // Streams in the form description named after the class, creates the windows on the
     // host's window system, scales them to the monitor's density, then fires OnCreate. Runs
-    // once the constructor is done; the form belongs to `host` from here on.
+    // once the constructor is done. From here on the form reaches its window system and
+    // hands its errors on through `host`, which owns nothing: the form's owner does.
     void AfterConstruction(IFormHost& host);
 
-    Size ClientSize() const { return client_; }
+    Size ClientSize() const override { return client_; }
     // Density the form's numbers are currently given at: its description's, until the form
     // is scaled to its monitor's.
-    int Density() const { return density_; }
+    int Density() const override { return density_; }
 
     TNotifyEvent OnCreate;
 
     void Show(TWindowState state);
     void Close();
 
-    // Used by controls.
-    void InsertControl(TControl& control);
-    void RemoveControl(TControl& control);
-    void ControlFocused(TControl& control) { activeControl_ = &control; }
-    // Whatever escaped a callback of one of its controls: the form's host handles it.
-    void ControlException(std::exception_ptr error) noexcept { host_->HandleException(error); }
-    // Whether the form is moving the focus on for Tab or Shift+Tab right now.
-    bool MovingFocusForTab() const { return movingForTab_; }
-
     void Loaded() override;
-    void InsertChild(TComponent& child) override { child.SetParentForm(*this); }
+    // Only controls can be a form's children.
+    void InsertChild(TComponent& child) override;
 
 private:
     friend class TFormStreamingAccess;
@@ -63,8 +56,8 @@ private:
     void SetFontStyle(std::vector<std::string> styles);
 
     void CreateHandle();
-    // Scales the controls, the font and the anchoring state, without pushing the controls'
-    // bounds.
+    // Scales the controls (their bounds and anchor captures) and the font, without pushing
+    // the controls' bounds.
     void ScaleTo(int newDensity);
     // Anchors the controls to the client size and pushes what moved (or, with `pushAll`,
     // every control) to the native windows in one batch.
@@ -74,8 +67,15 @@ private:
     // Moves the focus to the next (or previous) control in tab order that is a tab stop.
     void SelectNext(bool forward);
 
+    // IControlParent
+    bool MovingFocusForTab() const override { return movingForTab_; }
+    void ChildFocused(TControl& child) override { activeControl_ = &child; }
+    // Whatever escaped a callback of one of its controls: the form's host handles it.
+    void ChildException(std::exception_ptr error) noexcept override { host_->HandleException(error); }
+    void RemoveChild(TControl& child) override;
+
     // IFormEvents
-    void NativeResized(Size client) override;
+    void NativeResized(Size client, TWindowState state) override;
     std::optional<Size> NativeDensityChanged(const DensityChange& change) override;
     void NativeActivated() override;
     void NativeTabPressed(bool backward) override;

@@ -31,7 +31,7 @@ std::int32_t EditAutoHeight(std::int32_t textHeight, int density) {
     return textHeight + 2 * MulDiv(4, density, DesignDensity);
 }
 
-AnchorCapture CaptureAnchors(TAnchors anchors, const Rect& bounds, const Size& client) {
+AnchorCapture AnchorCaptureOf(TAnchors anchors, const Rect& bounds, const Size& client) {
     AnchorCapture c;
     c.Anchors = anchors;
     c.Reference = client;

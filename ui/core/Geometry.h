@@ -27,7 +27,8 @@ constexpr Rect Shown(const Rect& bounds) {
     return {bounds.Left, bounds.Top, bounds.Width < 0 ? 0 : bounds.Width, bounds.Height < 0 ? 0 : bounds.Height};
 }
 
-// A client size as a window is given it: below zero (set from code) it is empty.
+// A client size as a window is given it: below zero (a window system's proposal smaller than
+// the window's frame) it is empty.
 constexpr Size Shown(const Size& client) {
     return {client.Width < 0 ? 0 : client.Width, client.Height < 0 ? 0 : client.Height};
 }
@@ -35,16 +36,16 @@ constexpr Size Shown(const Size& client) {
 // What a control remembers when its anchors are set: the parent's client size at that moment
 // and, per axis, the value that relayout keeps distance from. A density change scales both.
 struct AnchorCapture {
-    TAnchors Anchors = {akLeft, akTop};
-    Size Reference;              // the parent's client size when the anchors were set
+    TAnchors Anchors = DefaultAnchors;
+    // The parent's client size when the anchors were set, scaled by each density change
+    // since: then a size the parent need never have had.
+    Size Reference;
     std::int32_t Horizontal = 0; // width if anchored left and right, left if right alone
     std::int32_t Vertical = 0;   // height if anchored top and bottom, top if bottom alone
     friend bool operator==(const AnchorCapture&, const AnchorCapture&) = default;
 };
 
-inline constexpr TAnchors DefaultAnchors = {akLeft, akTop};
-
-AnchorCapture CaptureAnchors(TAnchors anchors, const Rect& bounds, const Size& client);
+AnchorCapture AnchorCaptureOf(TAnchors anchors, const Rect& bounds, const Size& client);
 
 // The bounds an anchored control takes for a parent client size, computed from its capture
 // alone (never from the previous layout). A capture with an empty reference moves nothing.

@@ -34,16 +34,18 @@ struct FontParams {
 };
 
 // Everything a binding needs to make a form's top-level window, which keeps its caption and
-// colour from then on. Every form has the one frame: sizeable, with a system menu and
-// minimise and maximise buttons. The window system picks its place; the client size sets its
-// size.
+// colour from then on; its font comes once the window's density is known (SetFont). Every
+// form has the one frame: sizeable, with a system menu and minimise and maximise buttons.
+// The window system picks its place; the client size sets its size.
 struct FormWindowParams {
     std::string ClassName;                 // the form's class, e.g. "TForm1": automation finds windows by it
     std::string Caption;                   // UTF-8
-    Size ClientSize;                       // at the density the window is created at; never below zero
+    // At the description's density: the monitor's is known only once the window exists, and a
+    // window on a monitor of another density is given its size after (SetClientSize). Never
+    // below zero.
+    Size ClientSize;
     TColor Color = clBtnFace;
     bool OwnsTaskbarButton = true;         // the window carries the taskbar button itself
-    FontParams Font;
 };
 
 // The kinds of native control. Text boxes have a single border, no length limit, and hide
@@ -79,9 +81,10 @@ protected:
     ~IControlEvents() = default;
 };
 
-// What a binding reports when the density under a window may have changed. The binding only
-// reports; the core decides whether it changed and the sizes that follow
-// (TForm::NativeDensityChanged).
+// What a binding reports when the density under a window may have changed: the density of
+// the screen the binding finds the window on (on Qt, the screen it picks for the window), and
+// what the window system said. The core decides whether the density changed and the sizes
+// that follow (TForm::NativeDensityChanged).
 struct DensityChange {
     int NewDensity = DesignDensity;
     TWindowState State = TWindowState::wsNormal;
@@ -90,8 +93,9 @@ struct DensityChange {
     // The client size the window has as the change is reported, in every state. The core lays
     // a maximised window out for it: the window keeps the monitor's size.
     Size CurrentClient;
-    // The normal placement's client size the window system proposes for the new density, if
-    // it proposes one.
+    // The client size the window system proposes for the new density, in whatever state the
+    // window is, if it proposes one (Windows does; X11 and Wayland do not). The core takes it
+    // as a normal window's size.
     std::optional<Size> Proposed;
 };
 
@@ -99,12 +103,14 @@ struct DensityChange {
 // user-interface thread and stops every exception at its callback boundary.
 class IFormEvents {
 public:
-    // The client area changed size. Not called while the window is minimised.
-    virtual void NativeResized(Size client) = 0;
-    // The monitor density may have changed, in any window state. The core lays the form out at once
-    // for the size the window is about to have, and answers the client size the window's
-    // normal placement takes; nothing where it keeps its layout (the density it already has),
-    // and the window then follows the system's proposal, if any, as it stands.
+    // The client area changed size, or the window changed state, with the size the window
+    // system gives it in that state (a minimised window's too).
+    virtual void NativeResized(Size client, TWindowState state) = 0;
+    // The monitor density may have changed, in any window state. The core lays the form out
+    // at once for the size the window is about to have, and answers the client size the
+    // window's normal placement takes. Where it keeps its layout (the density it already
+    // has), that is a normal window's proposal as it stands, and nothing for any other or
+    // without a proposal: the window keeps its size.
     virtual std::optional<Size> NativeDensityChanged(const DensityChange& change) = 0;
     virtual void NativeActivated() = 0;
     // Tab or Shift+Tab was pressed in a control that does not take tabs itself.
@@ -118,7 +124,8 @@ protected:
 };
 
 // A native control: made with everything it shows (ControlParams); afterwards the core only
-// moves it (INativeForm::ApplyBounds), focuses it and selects its text.
+// moves it (INativeForm::ApplyBounds), gives it the form's font (INativeForm::SetFont),
+// focuses it and selects its text.
 class INativeControl {
 public:
     virtual ~INativeControl() = default;

@@ -33,7 +33,7 @@ public:
     constexpr TAnchors(std::initializer_list<TAnchorKind> kinds) {
         for (TAnchorKind k : kinds) bits_ |= Bit(k);
     }
-    static constexpr TAnchors FromByte(std::uint8_t bits) { TAnchors a; a.bits_ = bits & 0x0F; return a; }
+    constexpr void Include(TAnchorKind k) { bits_ |= Bit(k); }
     constexpr bool Contains(TAnchorKind k) const { return (bits_ & Bit(k)) != 0; }
     friend constexpr bool operator==(TAnchors, TAnchors) = default;
 
@@ -43,6 +43,10 @@ private:
 };
 
 using enum TAnchorKind;
+
+// A control's anchors until they are set: it keeps its place and size, and takes no part in
+// anchoring.
+inline constexpr TAnchors DefaultAnchors = {akLeft, akTop};
 
 // Colours: an RGB value, or a system colour (high byte 0xFF, low byte the system colour index).
 using TColor = std::int32_t;
@@ -69,7 +73,8 @@ constexpr ColorParts Decode(TColor color) {
 
 inline constexpr std::int32_t DefaultCharset = 1;
 
-// Density at which every number of a form description is given.
+// Density at which a form description's numbers are given, unless it names another
+// (PixelsPerInch).
 inline constexpr int DesignDensity = 96;
 
 }  // namespace ui

@@ -105,11 +105,20 @@ private:
     void FollowScreen();
     void ReportDensity(int density);
 
+    // Deletes the window once its notifications no longer reach the form.
+    struct DetachAndDelete {
+        void operator()(FormWidget* widget) const {
+            widget->Detach();
+            delete widget;
+        }
+    };
+
     IFormEvents& events_;
     const ScreenDensities& densities_;
-    // Qt deletes every top-level widget with the application object; should that go first,
-    // this becomes null instead of dangling.
-    QPointer<FormWidget> widget_;
+    // Owned from the first statement of the constructor, so that one that fails deletes it.
+    // The application object destroys the native windows of top-level widgets, not the
+    // widgets themselves: the forms delete theirs before it goes.
+    std::unique_ptr<FormWidget, DetachAndDelete> widget_;
     // The screen whose density the window has; null once that screen has gone.
     QPointer<QScreen> screen_;
     int density_ = DesignDensity;
@@ -156,6 +165,8 @@ private:
     int argc_ = 1;
     std::vector<char*> argv_;
     std::unique_ptr<ScreenDensities> densities_;
+    // Why there is no Qt application, when there is none.
+    std::string unreachable_;
     std::unique_ptr<QApplication> app_;
 };
 

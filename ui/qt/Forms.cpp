@@ -47,13 +47,14 @@ FormWidget::FormWidget(IFormEvents& events) : events_(&events) {}
 
 void FormWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // A minimised window keeps the layout of its restored size.
-    if (!events_ || isMinimized()) return;
+    if (!events_) return;
     // The widget's size now, not the event's: in a quick run of resizes an event can carry a
     // size the window has already left behind.
     const Size client{width(), height()};
-    Guarded(*events_, [&] { events_->NativeResized(client); });
-    if (placed_) placed_();
+    const TWindowState state = StateOf(*this);
+    Guarded(*events_, [&] { events_->NativeResized(client, state); });
+    // A minimised window is on no screen to follow.
+    if (placed_ && state != TWindowState::wsMinimized) placed_();
 }
 
 void FormWidget::moveEvent(QMoveEvent* event) {
@@ -114,7 +115,6 @@ FormWindow::FormWindow(const FormWindowParams& params, IFormEvents& events, cons
     widget_->setWindowFlags(FormFlags);
     widget_->setWindowTitle(QString::fromStdString(params.Caption));
     SetBackground(*widget_, params.Color);
-    widget_->setFont(MakeFont(params.Font));
     // The window manager picks the place; the size is the client area asked for.
     widget_->resize(params.ClientSize.Width, params.ClientSize.Height);
     // The native window exists from here on, so that its screen can be followed.
@@ -128,33 +128,30 @@ FormWindow::FormWindow(const FormWindowParams& params, IFormEvents& events, cons
 
     for (QScreen* screen : QGuiApplication::screens()) Watch(screen);
     auto* app = qGuiApp;
-    QObject::connect(app, &QGuiApplication::screenAdded, widget_.data(), [this](QScreen* screen) {
+    QObject::connect(app, &QGuiApplication::screenAdded, widget_.get(), [this](QScreen* screen) {
         Guarded(events_, [&] { Watch(screen); });
         Reconsider();
     });
     // Queued: while Qt reports a screen gone, its list of screens is still being changed.
-    QObject::connect(app, &QGuiApplication::screenRemoved, widget_.data(), [this] { Reconsider(); }, Qt::QueuedConnection);
-    QObject::connect(widget_->windowHandle(), &QWindow::screenChanged, widget_.data(), [this] { Reconsider(); });
+    QObject::connect(app, &QGuiApplication::screenRemoved, widget_.get(), [this] { Reconsider(); }, Qt::QueuedConnection);
+    QObject::connect(widget_->windowHandle(), &QWindow::screenChanged, widget_.get(), [this] { Reconsider(); });
     widget_->OnPlaced([this] { Reconsider(); });
 }
 
-FormWindow::~FormWindow() {
-    if (!widget_) return;
-    widget_->Detach();
-    delete widget_.data();
-}
+FormWindow::~FormWindow() = default;
 
 void FormWindow::Watch(QScreen* screen) {
     // Any screen's density or place can decide which one the window follows; the settings
     // daemon changes Xft.dpi on all of them at once.
-    QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, widget_.data(), [this] { Reconsider(); });
-    QObject::connect(screen, &QScreen::geometryChanged, widget_.data(), [this] { Reconsider(); });
+    QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, widget_.get(), [this] { Reconsider(); });
+    QObject::connect(screen, &QScreen::geometryChanged, widget_.get(), [this] { Reconsider(); });
 }
 
 void FormWindow::Reconsider() noexcept {
     // The density change resizes the window, which comes back here: once is enough. Before
     // the window is first shown it stands where Qt made it, not where the window manager
     // puts it: the monitor chosen when it was made holds till then.
+    // (While the window is being deleted, `widget_` is already null.)
     if (!widget_ || reconsidering_ || !widget_->PlacedByManager()) return;
     reconsidering_ = true;
     Guarded(events_, [this] { FollowScreen(); });

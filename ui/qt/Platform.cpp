@@ -1,5 +1,6 @@
-// The Qt binding's platform: the Qt application on the window system it picks, the data
-// resources and icon the executable carries, the event loop and error boxes.
+// The Qt binding's platform: the Qt application on the window system chosen for it
+// (WindowSystem), the data resources and icon the executable carries, the event loop and
+// error boxes.
 #include <QAccessible>
 #include <QApplication>
 #include <QFile>
@@ -12,23 +13,12 @@
 
 #include "Binding.h"
 #include "Watchdog.h"
+#include "WindowSystem.h"
 #include "ui/core/Exception.h"
 
 namespace ui::qt {
 
 namespace {
-
-// Natively on Wayland where the desktop offers it, so that the window follows the scale of
-// the output it is on (through XWayland it would be drawn at one scale and stretched on the
-// others); X11 otherwise, and as the fallback where Qt has no Wayland plugin.
-bool ChooseWindowSystem() {
-    const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
-    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", wayland ? (x11 ? "wayland;xcb" : "wayland") : "xcb");
-    // Qt ends the process when it cannot reach its window system; say it, and leave, instead.
-    return qgetenv("QT_QPA_PLATFORM") != "xcb" || x11;
-}
 
 // Window managers draw a window's own icon small (title bars, task switchers); the large
 // sizes come from the icon theme by the desktop entry. Sending the large ones with every
@@ -57,8 +47,11 @@ Platform::Platform() {
     argv_ = {programPath_.data(), nullptr};
     densities_ = std::make_unique<ScreenDensities>();
     // Without a window system there is no Qt application: making a window then fails with a
-    // message, and error boxes go to the standard error alone.
-    if (!ChooseWindowSystem()) return;
+    // message naming the displays tried, and error boxes go to the standard error alone.
+    if (std::optional<std::string> unreachable = ChooseWindowSystem()) {
+        unreachable_ = std::move(*unreachable);
+        return;
+    }
     app_ = std::make_unique<QApplication>(argc_, argv_.data());
     densities_->Started();
     // Closing a window is the forms' business, and quitting the application's.
@@ -78,7 +71,7 @@ Platform::~Platform() {
 }
 
 std::unique_ptr<INativeForm> Platform::CreateFormWindow(const FormWindowParams& params, IFormEvents& events) {
-    if (!app_) throw Exception("Cannot open the display: DISPLAY is not set");
+    if (!app_) throw Exception(unreachable_);
     return std::make_unique<FormWindow>(params, events, *densities_);
 }
 

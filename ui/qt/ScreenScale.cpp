@@ -8,11 +8,14 @@
 #include <string_view>
 #include <system_error>
 
+#include "ui/core/Types.h"
+
 namespace ui::qt::scale {
 
 namespace {
 
-constexpr double DesignDensity = 96;
+// The factors are fractions of the design density.
+constexpr double Design = DesignDensity;
 
 std::string_view Trimmed(std::string_view text) {
     constexpr std::string_view space = " \t\n\r\f\v";
@@ -142,12 +145,12 @@ int Density(const Settings& settings, const ScreenFactors& factors, const Screen
     } else if (settings.UseBaseDpi) {
         if (settings.UsePhysicalDpi && screen.WidthMm > 0 && screen.HeightMm > 0) {
             const double physical = (screen.WidthPx / screen.WidthMm + screen.HeightPx / screen.HeightMm) * 25.4 * 0.5;
-            factor = std::round(physical) / DesignDensity;
+            factor = std::round(physical) / Design;
         } else if (!settings.UsePhysicalDpi) {
-            factor = screen.XftDpi / DesignDensity;
+            factor = screen.XftDpi / Design;
         }
     }
-    return static_cast<int>(std::lround(DesignDensity * factor * settings.GlobalFactor));
+    return static_cast<int>(std::lround(Design * factor * settings.GlobalFactor));
 }
 
 std::optional<std::size_t> ScreenForWindow(Area frame, int currentDensity, std::optional<std::size_t> current,

@@ -78,17 +78,17 @@ private:
     void OnCommand(WORD code, HWND from);
     void TakeColor(TColor color);
     void TakeIcons();
-    // What the frame adds to a client size, as the window's frame is drawn at `density_`.
+    // What the frame adds to a client size, as the window's frame is drawn: at `density_`
+    // where the system scales it, at the system's density where it does not.
     Size FrameSize() const;
     // The window's size for a client size, with that frame.
     Size OuterSize(Size client) const;
-    // The client size of the window's normal placement, whatever its state, with the frame
-    // of `density_`.
+    // The client size of the window's normal placement, whatever its state, with that frame.
     Size RestoredClientSize() const;
 
     IFormEvents& events_;
     HINSTANCE instance_;
-    // The density the form was last told of, which the normal placement's frame was drawn at.
+    // The density the form was last told of: the frame's too, where the system scales it.
     int density_ = DesignDensity;
     // Whether the system draws the frame at the monitor's density, as asked in WM_NCCREATE.
     bool scaledFrame_ = false;

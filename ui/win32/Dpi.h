@@ -13,7 +13,9 @@ int SystemDpi();
 // its monitor (per-monitor awareness of the first kind leaves them at the system's). Only
 // from WM_NCCREATE; false where the system cannot (before Windows 10 1607, or it refused).
 bool AskForScaledFrame(HWND window);
-// Outer rectangle for a client rectangle, with the frame metrics of the given density.
+// Outer rectangle for a client rectangle, with the frame metrics of the given density where
+// the system measures them for one (Windows 10 1607 on); before, with the system's own,
+// whatever the density.
 void AdjustForDpi(RECT& rect, DWORD style, DWORD exStyle, int dpi);
 // A system metric (a size) at the given density.
 int MetricForDpi(int index, int dpi);

@@ -1,6 +1,7 @@
 // The Win32 binding's forms: a top-level window per form, what it reports (sizes, density
 // changes, activation, closing) and what the core applies to it.
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 #include "Binding.h"
@@ -19,6 +20,10 @@ namespace {
 // The one frame a form has: sizeable, with a system menu, minimise and maximise buttons.
 constexpr DWORD FormStyle = WS_CLIPCHILDREN | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
+TWindowState StateOf(HWND window) {
+    return IsIconic(window) ? TWindowState::wsMinimized : IsZoomed(window) ? TWindowState::wsMaximized : TWindowState::wsNormal;
+}
+
 DWORD ExStyleFor(const FormWindowParams& params) { return params.OwnsTaskbarButton ? WS_EX_APPWINDOW : 0; }
 
 UniqueFont MakeFont(const FontParams& font) {
@@ -34,7 +39,6 @@ UniqueFont MakeFont(const FontParams& font) {
 FormWindow::FormWindow(Platform& platform, const FormWindowParams& params, IFormEvents& events)
     : events_(events), instance_(platform.Instance()), exStyle_(ExStyleFor(params)) {
     TakeColor(params.Color);
-    font_ = MakeFont(params.Font);
 
     // The system picks the place; the size is the one that gives the wanted client area with
     // the system's frame, corrected below once the window's own frame is known.
@@ -109,13 +113,15 @@ void FormWindow::SetClientSize(Size client) {
         SetWindowPos(hwnd_, nullptr, 0, 0, outer.Width, outer.Height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
         return;
     }
-    // Minimised or maximised: the size waits in the normal placement until the window is restored.
+    // Minimised or maximised: the size waits in the normal placement until the window is
+    // restored. The window stays as it is shown, and where it is among the others:
+    // SW_SHOWMAXIMIZED would activate it and bring it in front of the window the user is in.
     WINDOWPLACEMENT placement{};
     placement.length = sizeof(placement);
     if (!GetWindowPlacement(hwnd_, &placement)) return;
     placement.rcNormalPosition.right = placement.rcNormalPosition.left + outer.Width;
     placement.rcNormalPosition.bottom = placement.rcNormalPosition.top + outer.Height;
-    placement.showCmd = IsIconic(hwnd_) ? SW_SHOWMINNOACTIVE : SW_SHOWMAXIMIZED;
+    placement.showCmd = !IsWindowVisible(hwnd_) ? SW_HIDE : IsIconic(hwnd_) ? SW_SHOWMINNOACTIVE : SW_SHOWNA;
     SetWindowPlacement(hwnd_, &placement);
 }
 
@@ -197,8 +203,7 @@ LRESULT CALLBACK FormWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
 LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SIZE:
-        // A minimised window keeps the layout of its restored size.
-        if (wParam != SIZE_MINIMIZED) events_.NativeResized({LOWORD(lParam), HIWORD(lParam)});
+        events_.NativeResized({LOWORD(lParam), HIWORD(lParam)}, StateOf(hwnd_));
         return 0;
     case WM_DPICHANGED:
         OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
@@ -234,28 +239,35 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 void FormWindow::OnDpiChanged(int newDensity, const RECT& suggested) {
     DensityChange change;
     change.NewDensity = newDensity;
-    change.State = IsIconic(hwnd_) ? TWindowState::wsMinimized
-                   : IsZoomed(hwnd_) ? TWindowState::wsMaximized
-                                     : TWindowState::wsNormal;
+    change.State = StateOf(hwnd_);
     // The normal placement was laid out with the old density's frame.
     change.RestoredClient = RestoredClientSize();
     density_ = newDensity;
     change.CurrentClient = ClientSize();
+    // The system proposes a rectangle in every state; the core takes it for a normal window.
     const Size proposedOuter{suggested.right - suggested.left, suggested.bottom - suggested.top};
-    if (change.State == TWindowState::wsNormal) {
-        const Size frame = FrameSize();
-        change.Proposed = Size{proposedOuter.Width - frame.Width, proposedOuter.Height - frame.Height};
+    const Size frame = FrameSize();
+    change.Proposed = Size{proposedOuter.Width - frame.Width, proposedOuter.Height - frame.Height};
+    // The window is at the new density from here on, whatever the core makes of it: should
+    // the core fail, the window still takes the proposal, as it does without an answer, and
+    // the failure is reported after.
+    std::optional<Size> wanted;
+    std::exception_ptr failed;
+    try {
+        wanted = events_.NativeDensityChanged(change);
+    } catch (...) {
+        failed = std::current_exception();
     }
-    const std::optional<Size> wanted = events_.NativeDensityChanged(change);
     if (change.State == TWindowState::wsNormal) {
         // Place and size in one step: moved first at its old size, the window could straddle
-        // the monitors. Without an answer the window follows the proposal as it stands.
+        // the monitors. A normal window goes where the system proposes in any case.
         const Size outer = wanted ? OuterSize(*wanted) : proposedOuter;
         SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, outer.Width, outer.Height, SWP_NOZORDER | SWP_NOACTIVATE);
     } else if (wanted) {
         SetClientSize(*wanted);
     }
     TakeIcons();
+    if (failed) std::rethrow_exception(failed);
 }
 
 // The caption's and the task switcher's icons at the sizes for the window's density, once the

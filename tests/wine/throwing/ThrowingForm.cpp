@@ -1,15 +1,19 @@
 // A program of the tests' own, run by the same entry as AnchorForm.exe, whose form's buttons
 // fail: each click handler throws its button's caption as the message, so the tests see how an
 // error in the middle of handling a message reaches the user, and that the program goes on
-// afterwards.
+// afterwards. Its form also fails every density change it is told of, so that the tests see
+// the window take the system's proposal all the same.
 #include <windows.h>
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include "app/Program.h"
 #include "ui/core/Application.h"
 #include "ui/core/Controls.h"
+#include "ui/core/Forms.h"
 
 using namespace ui;
 
@@ -43,6 +47,9 @@ public:
     }
 
     explicit TThrowingForm(TComponent* Owner) : TForm(Owner) {}
+    std::optional<Size> NativeDensityChanged(const DensityChange& change) override {
+        throw Exception("The form refused the density " + std::to_string(change.NewDensity));
+    }
     static const TClassInfo& StaticClassInfo() {
         static const TClassInfo info = [] {
             TClassInfo c("TThrowingForm", &TForm::StaticClassInfo());
@@ -66,5 +73,5 @@ TThrowingForm* ThrowingForm = nullptr;
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    return RunProgram(MakePlatform(), [] { Application->CreateForm<ThrowingForm>(); });
+    return RunProgram(MakePlatform, [] { Application->CreateForm<ThrowingForm>(); });
 }
