@@ -12,7 +12,6 @@
 
 #include "Driver.h"
 #include "ResourceReading.h"
-#include "driver/Remote.h"
 
 #ifndef WM_DPICHANGED
 #define WM_DPICHANGED 0x02E0
@@ -187,22 +186,16 @@ namespace {
 // The window still takes the system's proposal, so that its size and the density its frame
 // is measured at agree, and the error is shown.
 TEST(ThrowingDensityChange, TheWindowTakesTheProposalAndTheErrorIsShown) {
-    Process program = Process::Launch(WinePath(THROWING_FORM_EXE));
+    Process program = LaunchWithProbe(WinePath(THROWING_FORM_EXE));
     const HWND form = program.WaitForWindow(L"TThrowingForm");
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(Answers(form));
     const Bounds before = WindowBounds(form);
     const Bounds proposed{before.Left + 10, before.Top + 10, before.Width * 2, before.Height * 2};
     const RECT suggested{proposed.Left, proposed.Top, proposed.Left + proposed.Width, proposed.Top + proposed.Height};
-    auto block = Bounded("the suggested rectangle", [&] {
-        auto memory = std::make_unique<RemoteMemory>(program.Handle(), sizeof suggested);
-        memory->Write(&suggested, sizeof suggested);
-        return memory;
-    });
     // Posted: the error box is modal, and would hold a sent message. The program reads the
     // rectangle when it takes the message.
-    ASSERT_TRUE(PostMessageW(form, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(block->Address())));
-    block->LeaveToTheProcess();
+    ASSERT_TRUE(PostMessageW(form, WM_DPICHANGED, MAKEWPARAM(192, 192), PlaceRectangle(program, suggested)));
 
     const auto box = WaitForErrorBox(program);
     ASSERT_TRUE(box.has_value()) << "no error box";
