@@ -1,7 +1,9 @@
 // What a user sees while a window is resized on Wayland (sway, headless): sway's own resize
 // commands over its IPC socket take the window out and back in small steps, every 16 ms, and
 // meanwhile the frames sway shows are captured one after another by screencopy (grim) and
-// judged against the layout of the window's size in each (Judging.h). No pointer can drag a
+// judged against the layout of the window's size in each (Judging.h). Each resize keeps the
+// window's top-left corner where it was, as a drag of the lower-right corner does (sway
+// alone would move a resized floating window). No pointer can drag a
 // frame there: sway draws none for these windows, and the virtual pointer protocol's clients
 // are not in Debian.
 //
@@ -9,7 +11,9 @@
 //
 // SWAYSOCK names sway's socket; WAYLAND_DISPLAY and XDG_RUNTIME_DIR its clients'. The window
 // floats at the output's top-left corner; the output's background is #303030. Starts PROGRAM
-// and stops it by its pid at the end. Prints one line of figures (LiveFigures.h).
+// and stops it by its pid at the end. Prints one line of figures (LiveFigures.h). With
+// LIVE_DUMP=DIR set, the first frames that do not show their size's layout are written there
+// (PPM), to see what the judging saw.
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -22,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
@@ -215,6 +220,8 @@ int main(int argc, char** argv) try {
     settle();
 
     std::vector<Sample> samples;
+    const char* dumpDir = std::getenv("LIVE_DUMP");
+    int dumped = 0;
     for (int round = 0; round < rounds; ++round) {
         auto next = Clock::now();
         auto take = [&](Clock::time_point until) {
@@ -231,12 +238,19 @@ int main(int argc, char** argv) try {
                 s.Unpainted = Unpainted(*f, s.Size, l, palette, ppi);
                 s.Drawn = !s.Unpainted && FoundEdges(*f, s.Size, l, palette, ppi) == ExpectedEdges(l);
                 samples.push_back(s);
+                if (!s.Drawn && dumpDir && dumped < 12) {
+                    std::ofstream out(std::string(dumpDir) + "/" + std::to_string(dumped++) + (s.Unpainted ? "-unpainted" : "-stale") +
+                                          ".ppm",
+                                      std::ios::binary);
+                    out << "P6\n" << f->Width << " " << f->Height << "\n255\n";
+                    out.write(reinterpret_cast<const char*>(f->Rgb.data()), static_cast<std::streamsize>(f->Rgb.size()));
+                }
             } while (Clock::now() < until);
         };
         for (int i = 1; i <= 2 * kSteps; ++i) {
             const int d = (i <= kSteps ? i : 2 * kSteps - i) * step;
             sway.Command(criteria + "resize set width " + std::to_string(start.Width + d) + " px height " +
-                         std::to_string(start.Height + d) + " px");
+                         std::to_string(start.Height + d) + " px, move position 0 0");
             next += kStepPeriod;
             take(next);
         }
