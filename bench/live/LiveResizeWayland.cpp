@@ -166,6 +166,14 @@ private:
     pid_t pid_ = -1;
 };
 
+// At a scale above 1 Qt draws a one-pixel line of the logical layout one device pixel wide,
+// on the inner side of the edge: an edge counts where it is up to scale - 1 pixels inside.
+bool Matches(const Edges& found, const Edges& expected, int scale) {
+    auto near = [&](int f, int e) { return f <= e && f > e - scale; };
+    return near(found.MemoRight, expected.MemoRight) && near(found.MemoBottom, expected.MemoBottom) &&
+           near(found.ButtonRight, expected.ButtonRight);
+}
+
 bool HasWindow(const json& node, pid_t pid) {
     if (node.contains("pid") && node["pid"].is_number() && node["pid"].get<pid_t>() == pid) return true;
     for (const char* children : {"nodes", "floating_nodes"})
@@ -210,7 +218,7 @@ int main(int argc, char** argv) try {
                 const Edges found = FoundEdges(*f, size, l, p, ppi);
                 last = "window " + std::to_string(size.Width) + "x" + std::to_string(size.Height) + ": expected " +
                        Describe(ExpectedEdges(l)) + "; found " + Describe(found);
-                if (found != ExpectedEdges(l)) return false;
+                if (!Matches(found, ExpectedEdges(l), scale)) return false;
                 palette = p;
                 return true;
             },
@@ -236,7 +244,7 @@ int main(int argc, char** argv) try {
                 s.Size = SizeIn(*f);
                 const FormLayout l = expectations::AnchoredLayout(s.Size, ppi);
                 s.Unpainted = Unpainted(*f, s.Size, l, palette, ppi);
-                s.Drawn = !s.Unpainted && FoundEdges(*f, s.Size, l, palette, ppi) == ExpectedEdges(l);
+                s.Drawn = !s.Unpainted && Matches(FoundEdges(*f, s.Size, l, palette, ppi), ExpectedEdges(l), scale);
                 samples.push_back(s);
                 if (!s.Drawn && dumpDir && dumped < 12) {
                     std::ofstream out(std::string(dumpDir) + "/" + std::to_string(dumped++) + (s.Unpainted ? "-unpainted" : "-stale") +
