@@ -79,15 +79,41 @@ WHERE = {
 WHO = {"program": "AnchorForm", "peer": "peer", "late": "the peer, late on purpose (60 ms)"}
 
 
+def quantile(values, q):
+    """As the sampler takes it: the value at the rounded rank."""
+    if not values:
+        return -1
+    v = sorted(values)
+    return v[min(len(v) - 1, int(q * (len(v) - 1) + 0.5))]
+
+
 def live_figures(path):
-    """The sampler's lines: `live WHERE/DENSITY/WHO key=value...`."""
-    rows = {}
+    """The sampler's lines, `live WHERE/DENSITY/WHO key=value...` and `delays WHERE/DENSITY/WHO ms...`,
+    pooled over the runs of each program: counts added, the longest run the longest of all,
+    the times to a drawn layout taken over every size of every run."""
+    rows, delays, runs = {}, {}, {}
     for line in open(path):
         parts = line.split()
-        if len(parts) < 3 or parts[0] != "live":
+        if len(parts) < 2 or parts[0] not in ("live", "delays"):
             continue
-        where, density, who = parts[1].split("/")
-        rows[(where, density, who)] = {k: float(v) for k, v in (p.split("=") for p in parts[2:])}
+        key = tuple(parts[1].split("/"))
+        if parts[0] == "delays":
+            delays.setdefault(key, []).extend(float(v) for v in parts[2:])
+            continue
+        f = {k: float(v) for k, v in (p.split("=") for p in parts[2:])}
+        runs[key] = runs.get(key, 0) + 1
+        row = rows.setdefault(key, {"samples": 0, "span": 0, "bad": 0, "unpainted": 0, "sizes": 0, "drawn_sizes": 0,
+                                    "longest_ms": 0})
+        for k in ("samples", "bad", "unpainted", "sizes", "drawn_sizes"):
+            row[k] += f[k]
+        row["span"] += f["period_ms"] * f["samples"]
+        row["longest_ms"] = max(row["longest_ms"], f["longest_ms"])
+    for key, row in rows.items():
+        d = delays.get(key, [])
+        row["period_ms"] = row["span"] / row["samples"] if row["samples"] else 0
+        row["median_ms"], row["p95_ms"] = quantile(d, 0.5), quantile(d, 0.95)
+        row["max_ms"] = max(d) if d else -1
+        row["runs"] = runs[key]
     return rows
 
 
@@ -99,13 +125,15 @@ def live_section(rows, cores):
     w(f"Written by `bench/live-resize` ({datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC; "
       f"{machine()}; sampler and programs pinned to cores {cores}).")
     w("The window's frame corner dragged through the window manager, out and back in 6 steps of 4 pixels at")
-    w("96 pixels per inch (8 at 192) every 16 ms, the screen sampled continuously; each sample judged")
+    w("96 pixels per inch (8 at 192) every 16 ms, the screen sampled continuously (on Wayland sway's resize")
+    w(f"commands, every frame captured); the programs measured in turn, A B A B, each run {os.environ.get('LIVE_ROUNDS', '20')} drags, the")
+    w("figures pooled over a program's runs; each sample judged")
     w("against the layout of the window's size in it (memo's far corner and button's right edge at their")
     w("margins, `tests/shared/Expectations.h`) and for pixels no drawn form has in the margins and the")
     w("memo's far corner (unpainted). How it measures: `bench/NOTES.md`, \"Live resize\".")
     w("")
-    w("| where | density | program | samples (mean period) | stale or unpainted | of which unpainted | longest such run | sizes reached, drawn | new size to its layout: median / p95 / max | median against the peer's |")
-    w("|---|---|---|---|---|---|---|---|---|---|")
+    w("| where | density | program | runs | samples (mean period) | stale or unpainted | of which unpainted | longest such run | sizes reached, drawn | new size to its layout: median / p95 / max | median against the peer's |")
+    w("|---|---|---|---|---|---|---|---|---|---|---|")
     for (where, density, who), f in rows.items():
         peer = rows.get((where, density, "peer"))
         label = WHO[who] if who != "peer" else WHERE[where][1]
@@ -117,7 +145,7 @@ def live_section(rows, cores):
         sampled = f"{int(n)} ({f['period_ms']:.2f} ms)" if where != "wayland" else f"{int(n)} frames"
         def ms(v):
             return "never" if v < 0 else f"{v:.1f}"
-        w(f"| {WHERE[where][0]} | {density}{unit} | {label} | {sampled} | {100 * f['bad'] / n:.1f} % | "
+        w(f"| {WHERE[where][0]} | {density}{unit} | {label} | {f['runs']} | {sampled} | {100 * f['bad'] / n:.1f} % | "
           f"{100 * f['unpainted'] / n:.1f} % | {f['longest_ms']:.1f} ms | {int(f['sizes'])}, {int(f['drawn_sizes'])} | "
           f"{ms(f['median_ms'])} / {ms(f['p95_ms'])} / {ms(f['max_ms'])} ms | {ratio} |")
     w("")

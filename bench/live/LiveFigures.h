@@ -30,7 +30,8 @@ inline double Quantile(std::vector<double> v, double q) {
     return v[i];
 }
 
-// One line: name, then key=value figures, for bench/live-resize's table.
+// Two lines for bench/live-resize's table: `live NAME key=value...`, and `delays NAME ...`
+// with each drawn size's time to its layout in ms, so that runs can be pooled.
 inline std::string Report(const std::string& name, const std::vector<Sample>& samples) {
     std::size_t bad = 0, unpainted = 0, sizes = 0, drawnSizes = 0;
     double longest = 0;
@@ -52,15 +53,18 @@ inline std::string Report(const std::string& name, const std::vector<Sample>& sa
             runStart = nullptr;
         }
         // A size the drag reached: from between the last sample of the size before and the
-        // first of this one, to the first sample that shows its layout. The size a drag
-        // starts from was drawn before it.
+        // first of this one, to between the last sample of it that did not show its layout
+        // and the first that did (both halfway, as either moment lies anywhere between the
+        // two samples). A size drawn in its first sample counts from its reaching to that
+        // sample. The size a drag starts from was drawn before it.
         if (newRound || samples[i - 1].Size == s.Size) continue;
         ++sizes;
         const auto reached = samples[i - 1].Time + (s.Time - samples[i - 1].Time) / 2;
         for (std::size_t j = i; j < samples.size() && samples[j].Round == s.Round && samples[j].Size == s.Size; ++j)
             if (samples[j].Drawn) {
                 ++drawnSizes;
-                delays.push_back(Ms(samples[j].Time - reached));
+                const auto drawn = j == i ? s.Time : samples[j - 1].Time + (samples[j].Time - samples[j - 1].Time) / 2;
+                delays.push_back(Ms(drawn - reached));
                 break;
             }
     }
@@ -72,6 +76,12 @@ inline std::string Report(const std::string& name, const std::vector<Sample>& sa
             span += Ms(samples[i].Time - samples[i - 1].Time);
             ++gaps;
         }
+    std::string all = "delays " + name;
+    char value[32];
+    for (const double d : delays) {
+        std::snprintf(value, sizeof value, " %.3f", d);
+        all += value;
+    }
     char line[512];
     std::snprintf(line, sizeof line,
                   "live %s samples=%zu period_ms=%.3f bad=%zu unpainted=%zu longest_ms=%.1f sizes=%zu drawn_sizes=%zu "
@@ -79,5 +89,5 @@ inline std::string Report(const std::string& name, const std::vector<Sample>& sa
                   name.c_str(), samples.size(), gaps ? span / static_cast<double>(gaps) : 0.0, bad, unpainted, longest, sizes,
                   drawnSizes, Quantile(delays, 0.5), Quantile(delays, 0.95),
                   delays.empty() ? -1.0 : *std::max_element(delays.begin(), delays.end()));
-    return line;
+    return std::string(line) + "\n" + all;
 }
