@@ -144,7 +144,7 @@ def live_section(rows, cores):
         unit = " ppi" if where != "wayland" else "x scale"
         sampled = f"{int(n)} ({f['period_ms']:.2f} ms)" if where != "wayland" else f"{int(n)} frames"
         def ms(v):
-            return "never" if v < 0 else f"{v:.1f}"
+            return "never" if v < 0 else f"{v:.2f}" if v < 10 else f"{v:.1f}"
         w(f"| {WHERE[where][0]} | {density}{unit} | {label} | {f['runs']} | {sampled} | {100 * f['bad'] / n:.1f} % | "
           f"{100 * f['unpainted'] / n:.1f} % | {f['longest_ms']:.1f} ms | {int(f['sizes'])}, {int(f['drawn_sizes'])} | "
           f"{ms(f['median_ms'])} / {ms(f['p95_ms'])} / {ms(f['max_ms'])} ms | {ratio} |")
