@@ -126,7 +126,7 @@ def live_section(rows, cores):
       f"{machine()}; sampler and programs pinned to cores {cores}).")
     w("The window's frame corner dragged through the window manager, out and back in 6 steps of 4 pixels at")
     w("96 pixels per inch (8 at 192) every 16 ms, the screen sampled continuously (on Wayland sway's resize")
-    w(f"commands, every frame captured); the programs measured in turn, A B A B, each run {os.environ.get('LIVE_ROUNDS', '20')} drags, the")
+    w(f"commands, its frames captured one after another by screencopy); the programs measured in turn, A B A B, each run {os.environ.get('LIVE_ROUNDS', '20')} drags, the")
     w("figures pooled over a program's runs; each sample judged")
     w("against the layout of the window's size in it (memo's far corner and button's right edge at their")
     w("margins, `tests/shared/Expectations.h`) and for pixels no drawn form has in the margins and the")
