@@ -1,11 +1,16 @@
-"""Writes bench/RESULTS.md from the figures bench/run collected."""
+"""Writes bench/RESULTS.md from the figures bench/run collected, keeping the live-resize
+section that bench/live-resize writes; `report.py live FIGURES RESULTS` puts a fresh one in."""
 import argparse
 import datetime
 import json
 import os
 import platform
+import re
 import subprocess
+import sys
 import tempfile
+
+LIVE_HEADING = "## Live resize"
 
 
 def machine():
@@ -66,10 +71,130 @@ def driver_figures(path):
     return figures, pairs
 
 
+WHERE = {
+    "x11": ("X11 (Xvfb, openbox)", "the Qt peer laid out by hand"),
+    "wine": ("Wine on X11 (Xvfb, openbox)", "the Win32 reference"),
+    "wayland": ("Wayland (sway, headless)", "the Qt peer laid out by hand"),
+}
+WHO = {"program": "AnchorForm", "peer": "peer", "late": "the peer, late on purpose (60 ms)"}
+
+
+def quantile(values, q):
+    """As the sampler takes it: the value at the rounded rank."""
+    if not values:
+        return -1
+    v = sorted(values)
+    return v[min(len(v) - 1, int(q * (len(v) - 1) + 0.5))]
+
+
+def live_figures(path):
+    """The sampler's lines, `live WHERE/DENSITY/WHO key=value...` and `delays WHERE/DENSITY/WHO ms...`,
+    pooled over the runs of each program: counts added, the longest run the longest of all,
+    the times to a drawn layout taken over every size of every run."""
+    rows, delays, runs = {}, {}, {}
+    for line in open(path):
+        parts = line.split()
+        if len(parts) < 2 or parts[0] not in ("live", "delays"):
+            continue
+        key = tuple(parts[1].split("/"))
+        if parts[0] == "delays":
+            delays.setdefault(key, []).extend(float(v) for v in parts[2:])
+            continue
+        f = {k: float(v) for k, v in (p.split("=") for p in parts[2:])}
+        runs[key] = runs.get(key, 0) + 1
+        row = rows.setdefault(key, {"samples": 0, "span": 0, "bad": 0, "unpainted": 0, "sizes": 0, "drawn_sizes": 0,
+                                    "longest_ms": 0})
+        for k in ("samples", "bad", "unpainted", "sizes", "drawn_sizes"):
+            row[k] += f[k]
+        row["span"] += f["period_ms"] * f["samples"]
+        row["longest_ms"] = max(row["longest_ms"], f["longest_ms"])
+    for key, row in rows.items():
+        d = delays.get(key, [])
+        row["period_ms"] = row["span"] / row["samples"] if row["samples"] else 0
+        row["median_ms"], row["p95_ms"] = quantile(d, 0.5), quantile(d, 0.95)
+        row["max_ms"] = max(d) if d else -1
+        row["runs"] = runs[key]
+    return rows
+
+
+def live_section(rows, cores):
+    out = []
+    w = out.append
+    w(LIVE_HEADING)
+    w("")
+    w(f"Written by `bench/live-resize` ({datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC; "
+      f"{machine()}; sampler and programs pinned to cores {cores}).")
+    w("The window's frame corner dragged through the window manager, out and back in 6 steps of 4 pixels at")
+    w("96 pixels per inch (8 at 192) every 16 ms, the screen sampled continuously (on Wayland sway's resize")
+    w(f"commands, its frames captured one after another by screencopy); the programs measured in turn, A B A B, each run {os.environ.get('LIVE_ROUNDS', '20')} drags, the")
+    w("figures pooled over a program's runs; each sample judged")
+    w("against the layout of the window's size in it (memo's far corner and button's right edge at their")
+    w("margins, `tests/shared/Expectations.h`) and for pixels no drawn form has in the margins and the")
+    w("memo's far corner (unpainted). How it measures: `bench/NOTES.md`, \"Live resize\".")
+    w("")
+    w("| where | density | program | runs | samples (mean period) | stale or unpainted | of which unpainted | longest such run | sizes reached, drawn | new size to its layout: median / p95 / max | median against the peer's |")
+    w("|---|---|---|---|---|---|---|---|---|---|---|")
+    for (where, density, who), f in rows.items():
+        peer = rows.get((where, density, "peer"))
+        label = WHO[who] if who != "peer" else WHERE[where][1]
+        n = f["samples"]
+        ratio = ""
+        if who != "peer" and peer and peer["median_ms"] > 0 and f["median_ms"] > 0:
+            ratio = f"{f['median_ms'] / peer['median_ms']:.3f}x"
+        unit = " ppi" if where != "wayland" else "x scale"
+        sampled = f"{int(n)} ({f['period_ms']:.2f} ms)" if where != "wayland" else f"{int(n)} frames"
+        def ms(v):
+            return "never" if v < 0 else f"{v:.2f}" if v < 10 else f"{v:.1f}"
+        w(f"| {WHERE[where][0]} | {density}{unit} | {label} | {f['runs']} | {sampled} | {100 * f['bad'] / n:.1f} % | "
+          f"{100 * f['unpainted'] / n:.1f} % | {f['longest_ms']:.1f} ms | {int(f['sizes'])}, {int(f['drawn_sizes'])} | "
+          f"{ms(f['median_ms'])} / {ms(f['p95_ms'])} / {ms(f['max_ms'])} ms | {ratio} |")
+    w("")
+    return "\n".join(out)
+
+
+def existing_live_section(path):
+    """The live-resize section of RESULTS.md as it is, to keep when the rest is written anew."""
+    try:
+        text = open(path).read()
+    except OSError:
+        return ""
+    m = re.search(r"^## Live resize\n.*?(?=^## |\Z)", text, re.S | re.M)
+    return m.group(0).rstrip() + "\n" if m else ""
+
+
+def cores_of_this_process():
+    cores = sorted(os.sched_getaffinity(0))
+    runs, start = [], cores[0]
+    for prev, cur in zip(cores, cores[1:] + [None]):
+        if cur != prev + 1:
+            runs.append(f"{start}" if start == prev else f"{start}-{prev}")
+            start = cur
+    return ",".join(runs)
+
+
+def splice_live(figures, results):
+    section = live_section(live_figures(figures), cores_of_this_process())
+    try:
+        text = open(results).read()
+    except OSError:
+        text = "# Benchmark results\n"
+    old = existing_live_section(results)
+    if old:
+        text = text.replace(old, section + "\n" if not section.endswith("\n") else section)
+    else:
+        text = text.rstrip() + "\n\n" + section
+    open(results, "w").write(text)
+    print(section)
+
+
 def main():
+    if len(sys.argv) >= 2 and sys.argv[1] == "live":
+        splice_live(sys.argv[2], sys.argv[3])
+        return
     a = argparse.ArgumentParser()
     for name in ("core", "driver", "program", "reference", "fuzz"):
         a.add_argument("--" + name, required=True)
+    a.add_argument("--keep", help="a RESULTS.md whose live-resize section is kept")
     args = a.parse_args()
     figures, pairs = driver_figures(args.driver)
     core = json.load(open(args.core))["benchmarks"]
@@ -170,6 +295,11 @@ def main():
         w("```")
     except OSError:
         w("not run yet")
+    if args.keep:
+        live = existing_live_section(args.keep)
+        if live:
+            w("")
+            w(live.rstrip())
     print("\n".join(out))
 
 

@@ -15,6 +15,7 @@ packages=(
   x11-xserver-utils                                # xrandr: a virtual display split into monitors
   qt6-base-dev qt6-qpa-plugins python3             # the Linux program on Qt (icons drawn by a script)
   openbox xsettingsd xdotool libx11-dev libxtst-dev # its tests: window manager, settings daemon, real input
+  libxext-dev                                      # the live-resize benchmark's screen sampling (MIT-SHM)
   nsis dpkg-dev file                               # packaging: the Windows installer, the Debian package's Depends
   diffoscope-minimal                               # where two builds of a release file differ
   lintian desktop-file-utils appstream             # checks of the Debian package and its declarations
