@@ -40,6 +40,7 @@
 
 #include "Judging.h"
 #include "LiveFigures.h"
+#include "Program.h"
 #include "shared/Expectations.h"
 #include "shared/Wait.h"
 
@@ -262,36 +263,6 @@ void WaitUntilTheWindowManagerManages(Display* x) {
     if (!managed) throw std::runtime_error("live_resize: the window manager never managed a window");
 }
 
-// The program under measurement, stopped by its pid when this ends.
-class Program {
-public:
-    explicit Program(char** argv) {
-        const pid_t parent = getpid();
-        pid_ = fork();
-        if (pid_ < 0) throw std::runtime_error("live_resize: fork failed");
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (getppid() != parent) _exit(127);
-            execvp(argv[0], argv);
-            _exit(127);
-        }
-    }
-    ~Program() {
-        kill(pid_, SIGTERM);
-        for (int i = 0; i < 50; ++i) {
-            if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-            std::this_thread::sleep_for(100ms);
-        }
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-private:
-    pid_t pid_ = -1;
-};
-
 void Press(Display* x, bool down) {
     XTestFakeButtonEvent(x, 1, down ? True : False, CurrentTime);
     XFlush(x);
@@ -317,7 +288,7 @@ int main(int argc, char** argv) try {
     XSetErrorHandler(&IgnoreErrors);
     DisplayPtr x = Open();
     WaitUntilTheWindowManagerManages(x.get());
-    const Program program(argv + 5);
+    const live::Program program("live_resize", argv + 5);
     const Window form = ManagedWindow(x.get());
     const Window frame = FrameOf(x.get(), form);
 

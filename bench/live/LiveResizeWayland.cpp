@@ -36,6 +36,7 @@
 
 #include "Judging.h"
 #include "LiveFigures.h"
+#include "Program.h"
 #include "shared/Wait.h"
 
 namespace {
@@ -136,36 +137,6 @@ ClientSize SizeIn(const Frame& f) {
     return {w, h};
 }
 
-class Program {
-public:
-    explicit Program(char** argv) {
-        const pid_t parent = getpid();
-        pid_ = fork();
-        if (pid_ < 0) throw std::runtime_error("live_resize_wayland: fork failed");
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (getppid() != parent) _exit(127);
-            execvp(argv[0], argv);
-            _exit(127);
-        }
-    }
-    ~Program() {
-        kill(pid_, SIGTERM);
-        for (int i = 0; i < 50; ++i) {
-            if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-            std::this_thread::sleep_for(100ms);
-        }
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-    pid_t Pid() const { return pid_; }
-
-private:
-    pid_t pid_ = -1;
-};
-
 // At a scale above 1 Qt draws a one-pixel line of the logical layout one device pixel wide,
 // on the inner side of the edge: an edge counts where it is up to scale - 1 pixels inside.
 bool Matches(const Edges& found, const Edges& expected, int scale) {
@@ -196,7 +167,7 @@ int main(int argc, char** argv) try {
     constexpr int kSteps = 6;
     constexpr auto kStepPeriod = 16ms;
     SwayIpc sway;
-    const Program program(argv + 5);
+    const live::Program program("live_resize_wayland", argv + 5);
     if (!polling::WaitUntil([&] { return HasWindow(sway.Ask(4, ""), program.Pid()); }, 30s, 50ms))
         throw std::runtime_error("live_resize_wayland: no window of the program in sway's tree within 30 s");
     const std::string criteria = "[pid=" + std::to_string(program.Pid()) + "] ";
