@@ -12,7 +12,6 @@ namespace driver {
 
 namespace {
 
-
 // What the test and one worker share. The worker holds it too, so that a worker left blocked
 // on a reach still has it when the reach comes back.
 struct Worker {

@@ -8,8 +8,8 @@
 // The worker lives for many reaches. Wine, on a loaded machine, now and then loses a thread
 // it starts: the thread's first request never reaches the wineserver and the thread ends
 // without a word (the trace shows new_thread and resume_thread, then nothing of the thread,
-// and no such thread is left in the process). A thread per reach met that every few hundred
-// reaches and blamed the program under test for it; a worker that is known to run does not.
+// and no such thread is left in the process). A thread per reach met that in most storms on
+// a loaded machine and blamed the program under test for it; a worker known to run does not.
 
 #include <functional>
 #include <future>
