@@ -16,11 +16,4 @@ protected:
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    PrepareLikeTheProgram();
-    QApplication app(argc, argv);
-    AddTahoma();
-    HandLaidForm form;
-    form.show();
-    return QApplication::exec();
-}
+int main(int argc, char** argv) { return RunPeer<HandLaidForm>(argc, argv); }

@@ -19,11 +19,4 @@ protected:
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    PrepareLikeTheProgram();
-    QApplication app(argc, argv);
-    AddTahoma();
-    LateForm form;
-    form.show();
-    return QApplication::exec();
-}
+int main(int argc, char** argv) { return RunPeer<LateForm>(argc, argv); }

@@ -55,10 +55,15 @@ private:
     QLineEdit* edit_ = nullptr;
 };
 
-// The conditions AnchorForm runs in: Qt's own scaling off, Wine's Tahoma where fontconfig
-// has none.
-inline void PrepareLikeTheProgram() { qputenv("QT_ENABLE_HIGHDPI_SCALING", "0"); }
-inline void AddTahoma() {
+// Shows a peer of class `Form` until it is closed, in the conditions AnchorForm runs in: Qt's
+// own scaling off, Wine's Tahoma where fontconfig has none.
+template <class Form>
+int RunPeer(int argc, char** argv) {
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    QApplication app(argc, argv);
     if (!QFontDatabase::families().contains(QStringLiteral("Tahoma")))
         QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
+    Form form;
+    form.show();
+    return QApplication::exec();
 }

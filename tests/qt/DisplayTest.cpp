@@ -7,7 +7,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -19,20 +18,6 @@ using namespace xdriver;
 namespace fs = std::filesystem;
 
 namespace {
-
-// A folder of the test's own, removed with it.
-struct Folder {
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "anchorform-display.XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary directory");
-        path = pattern;
-    }
-    ~Folder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
 
 // A Wayland socket whose compositor has gone: the file is there, nobody listens on it.
 void MakeDeadSocket(const fs::path& file) {
@@ -66,13 +51,13 @@ TEST(Display, UnreachableIsNamedOnStandardErrorAndTheProgramEndsWithZero) {
     };
     for (const Unreachable& c : cases) {
         SCOPED_TRACE(c.what);
-        const Folder folder;
-        MakeDeadSocket(folder.path / "wayland-gone");
+        const TemporaryFolder folder("anchorform-display");
+        MakeDeadSocket(folder.Path / "wayland-gone");
         std::vector<std::string> command = {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "WAYLAND_SOCKET",
-                                            "-u", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR=" + folder.path.string()};
+                                            "-u", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR=" + folder.Path.string()};
         command.insert(command.end(), c.variables.begin(), c.variables.end());
         command.push_back(ANCHORFORM_PROGRAM);
-        const fs::path log = folder.path / "program.log";
+        const fs::path log = folder.Path / "program.log";
         Process program(command, {}, log);
         // Its exit code, not 128 + SIGABRT: no abort, no core.
         EXPECT_EQ(program.WaitForExit(kStartPatience), 0) << ReadFile(log);

@@ -21,17 +21,6 @@ const char* NameOf(Compositor compositor) {
     return "?";
 }
 
-WaylandDesktop::Logs::Logs() {
-    char pattern[] = "/tmp/anchorform-wayland.XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("no temporary directory");
-    Path = pattern;
-}
-
-WaylandDesktop::Logs::~Logs() {
-    std::error_code ignored;
-    fs::remove_all(Path, ignored);
-}
-
 WaylandDesktop::WaylandDesktop(Compositor compositor, const std::string& scale) : kind_(compositor) {
     // The start scripts run as the session's user, who may not enter the checkout.
     CopyInto(fs::path(WAYLAND_STARTS) / "compositor.sh", session_.Home() / "bin");

@@ -47,17 +47,9 @@ private:
     bool KWinTakesScripts();
     std::string UserCall(const std::vector<std::string>& argv);
 
-    // The test's own folder for the logs and answers of the desktop's programs, gone with it.
-    struct Logs {
-        Logs();
-        ~Logs();
-        Logs(const Logs&) = delete;
-        Logs& operator=(const Logs&) = delete;
-        std::filesystem::path Path;
-    };
-
     Compositor kind_;
-    Logs logsFolder_;
+    // The test's own folder for the logs and answers of the desktop's programs, gone with it.
+    TemporaryFolder logsFolder_{"anchorform-wayland"};
     const std::filesystem::path& logs_ = logsFolder_.Path;
     DesktopSession session_{logs_};
     // Stopped before the bus it runs on, which goes before the folder with their logs.

@@ -79,7 +79,6 @@ TComponent::~TComponent() { DestroyComponents(); }
 
 void TComponent::InsertChild(TComponent& /*child*/) { throw EReadError(Name() + " cannot hold child controls"); }
 
-
 void TComponent::DestroyComponents() {
     destroying_ = true;
     while (!components_.empty()) components_.pop_back();

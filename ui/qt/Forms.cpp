@@ -151,8 +151,7 @@ void FormWindow::Reconsider() noexcept {
     // The density change resizes the window, which comes back here: once is enough. Before
     // the window is first shown it stands where Qt made it, not where the window manager
     // puts it: the monitor chosen when it was made holds till then.
-    // (While the window is being deleted, `widget_` is already null.)
-    if (!widget_ || reconsidering_ || !widget_->PlacedByManager()) return;
+    if (reconsidering_ || !widget_->PlacedByManager()) return;
     reconsidering_ = true;
     Guarded(events_, [this] { FollowScreen(); });
     reconsidering_ = false;

@@ -26,6 +26,14 @@ inline constexpr Duration kStartPatience = 60s;
 // A file's whole content, as the programs of a session leave logs and answers; empty if it
 // cannot be read.
 std::string ReadFile(const std::filesystem::path& file);
+// A new folder of the test's own under /tmp, named from `prefix`, removed with all it holds.
+struct TemporaryFolder {
+    explicit TemporaryFolder(const std::string& prefix);
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    std::filesystem::path Path;
+};
 // A copy of `file` (its permissions too) in `folder`, made if need be: for what must be reached
 // by a path of the test's choosing rather than the build tree's, which may be anywhere.
 std::filesystem::path CopyInto(const std::filesystem::path& file, const std::filesystem::path& folder);

@@ -1,9 +1,13 @@
-// The files of a session: what its programs leave behind, read whole, and copies of the tests'
-// own where the session's programs reach them.
+// The files of a session: folders of the test's own, what its programs leave behind, read
+// whole, and copies of the tests' own where the session's programs reach them.
 #include "Base.h"
+
+#include <stdlib.h>
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+#include <system_error>
 
 namespace xdriver {
 
@@ -12,6 +16,17 @@ std::string ReadFile(const std::filesystem::path& file) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+TemporaryFolder::TemporaryFolder(const std::string& prefix) {
+    std::string pattern = "/tmp/" + prefix + ".XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary directory");
+    Path = pattern;
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(Path, ignored);
 }
 
 std::filesystem::path CopyInto(const std::filesystem::path& file, const std::filesystem::path& folder) {

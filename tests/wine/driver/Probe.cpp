@@ -15,13 +15,13 @@ namespace driver {
 
 namespace {
 
-// RunProbe as loaded into the process: loads the probe there and finds it at the same offset
-// from the module's base as here.
+// The probe's StartServing as loaded into the process: loads the probe there and finds it at
+// the same offset from the module's base as here.
 LPTHREAD_START_ROUTINE RemoteProbe(HANDLE process, DWORD processId) {
     const std::wstring path = WinePath(DRIVER_PROBE_DLL);
     const HMODULE local = LoadLibraryW(path.c_str());
     if (!local) throw LastError("LoadLibraryW " + Narrow(path));
-    const auto offset = reinterpret_cast<std::uintptr_t>(GetProcAddress(local, "RunProbe")) - reinterpret_cast<std::uintptr_t>(local);
+    const auto offset = reinterpret_cast<std::uintptr_t>(GetProcAddress(local, "StartServing")) - reinterpret_cast<std::uintptr_t>(local);
 
     // Kernel32 is at the same address in every process of a session.
     const RemoteMemory name(process, (path.size() + 1) * sizeof(wchar_t));
@@ -89,13 +89,8 @@ ProbeRequest Probe(const Process& owner, ProbeQuestion question, HWND window = n
 // Loads the probe into a program held before its first instruction and has it serve.
 void ServeProbe(const Process& program) {
     Bounded("the probe", [process = program.Handle(), id = program.Id()] {
-        ProbeRequest request;
-        request.Question = ProbeQuestion::Serve;
-        const RemoteMemory block(process, sizeof request);
-        block.Write(&request, sizeof request);
-        const DWORD code = RunRemoteThread(process, RemoteProbe(process, id), block.Address());
-        block.Read(&request, sizeof request);
-        if (code != 0 || !request.Answered) throw std::runtime_error("the probe could not start serving in the program (code " + std::to_string(code) + ")");
+        const DWORD error = RunRemoteThread(process, RemoteProbe(process, id), nullptr);
+        if (error != 0) throw std::runtime_error("the probe could not start serving in the program (error " + std::to_string(error) + ")");
     }, 3 * kPatience);
 }
 

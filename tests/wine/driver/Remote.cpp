@@ -20,11 +20,6 @@ void RemoteMemory::Write(const void* data, std::size_t size) const {
     if (!WriteProcessMemory(process_, address_, data, size, &done) || done != size) throw LastError("WriteProcessMemory");
 }
 
-void RemoteMemory::Read(void* data, std::size_t size) const {
-    SIZE_T done = 0;
-    if (!ReadProcessMemory(process_, address_, data, size, &done) || done != size) throw LastError("ReadProcessMemory");
-}
-
 namespace {
 
 // Whether a thread has ever run: Wine gives a thread its TEB when the thread first reports to

@@ -19,7 +19,6 @@ public:
     ~RemoteMemory();
     void* Address() const { return address_; }
     void Write(const void* data, std::size_t size) const;
-    void Read(void* data, std::size_t size) const;
 
 private:
     HANDLE process_;

@@ -108,7 +108,7 @@ DWORD WINAPI ServeQuestions(void* pipe) {
         driver::ProbeRequest request;
         DWORD read = 0, written = 0;
         if (ReadFile(pipe, &request, sizeof request, &read, nullptr) && read == sizeof request) {
-            request.Outcome = request.Question == driver::ProbeQuestion::Serve ? 0 : Answer(request);
+            request.Outcome = Answer(request);
             WriteFile(pipe, &request, sizeof request, &written, nullptr);
             FlushFileBuffers(pipe);
         }
@@ -116,28 +116,18 @@ DWORD WINAPI ServeQuestions(void* pipe) {
     }
 }
 
-// Makes the pipe before it returns, so that the driver's first question finds it.
-DWORD StartServing() {
-    static bool serving = false;
-    if (serving) return 0;
+}  // namespace
+
+// Started once, on a thread of the driver's: makes the pipe before it returns, so that the
+// driver's first question finds it, and leaves a thread of the probe's own to answer on it.
+extern "C" __declspec(dllexport) DWORD WINAPI StartServing(void*) {
     wchar_t name[64];
     driver::ProbePipeName(GetCurrentProcessId(), name);
     const HANDLE pipe = CreateNamedPipeW(name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1,
                                          sizeof(driver::ProbeRequest), sizeof(driver::ProbeRequest), 0, nullptr);
-    if (pipe == INVALID_HANDLE_VALUE) return 6;
+    if (pipe == INVALID_HANDLE_VALUE) return GetLastError();
     const HANDLE thread = CreateThread(nullptr, 0, ServeQuestions, pipe, 0, nullptr);
-    if (!thread) return 6;
+    if (!thread) return GetLastError();
     CloseHandle(thread);
-    serving = true;
     return 0;
-}
-
-}  // namespace
-
-extern "C" __declspec(dllexport) DWORD WINAPI RunProbe(void* parameter) {
-    auto& request = *static_cast<driver::ProbeRequest*>(parameter);
-    if (request.Question != driver::ProbeQuestion::Serve) return Answer(request);
-    const DWORD code = StartServing();
-    request.Answered = code == 0;
-    return code;
 }

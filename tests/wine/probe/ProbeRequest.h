@@ -18,8 +18,7 @@ enum class ProbeQuestion : std::uint32_t {
     SimulateMonitor = 5,      // the program's windows are on a monitor of MonitorPpi from now on
     ScaledFrameRequests = 6,  // the program's requests for a frame at its monitor's density
     WindowIcons = 7,          // the sizes of the icons a window was given (WM_GETICON)
-    Serve = 8,                // answer every question from now on, on the probe's pipe
-    PlaceRectangle = 9,       // keep Rectangle in the program's memory, at RectangleAddress
+    PlaceRectangle = 8,       // keep Rectangle in the program's memory, at RectangleAddress
 };
 
 // The pipe a probe serves on, by the program's process id.
