@@ -1,5 +1,6 @@
 // The window on a monitor whose density is not the system's: a laptop at 200 % beside a screen
-// at 100 %. Wine gives every monitor the system's density, so the probe makes the program see
+// at 100 %; opened there, moved there, and taken through runs of moves in each window state.
+// Wine gives every monitor the system's density, so the probe makes the program see
 // another one from its first instruction on, and the moves between monitors are the system's
 // WM_DPICHANGED with the density the probe answers changed first. Each case runs on each
 // Windows the program must handle: Windows 10 and 11 refusing or granting a frame at the
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Driver.h"
@@ -62,6 +65,16 @@ protected:
         ASSERT_EQ(ClientSize(app.Form), SizeAt(ppi, expectations::DesignClient));
         ExpectAnchoredAt(ppi, openedAt, "resized to the design size");
     }
+
+    void ExpectFontAt(int ppi, const char* when) const {
+        for (HWND control : {app.Memo, app.Button, app.Edit}) {
+            const auto font = FontOf(app.Program, control);
+            ASSERT_TRUE(font.has_value()) << when;
+            EXPECT_EQ(font->lfHeight, -expectations::Scale(11, ppi, 96)) << when;
+        }
+    }
+
+    bool InState(WPARAM command) const { return command == SC_MAXIMIZE ? IsZoomed(app.Form) : IsIconic(app.Form); }
 
     RunningForm app;
 };
@@ -152,8 +165,6 @@ std::vector<Move> Moves() {
 
 class MoveToAMonitor : public OnAMonitor, public ::testing::WithParamInterface<Move> {
 protected:
-    bool InState(WPARAM command) const { return command == SC_MAXIMIZE ? IsZoomed(app.Form) : IsIconic(app.Form); }
-
     // What the system proposes: the window rectangle scaled, frame and all; for a maximised
     // window its own rectangle; for a minimised one its normal placement scaled.
     RECT Proposal(const Move& move, int to) const {
@@ -200,6 +211,173 @@ INSTANTIATE_TEST_SUITE_P(System, MoveToAMonitor, ::testing::ValuesIn(Moves()),
                          [](const ::testing::TestParamInfo<Move>& move) {
                              return std::string(move.param.On.Name) + move.param.State.Name + "From" +
                                     std::to_string(move.param.From);
+                         });
+
+// ---- runs of density changes, as a laptop docked and undocked makes them ----
+
+// A step of a run: a move to a monitor of `Ppi`, or (no density) the user resizing the window
+// to `ResizedTo` where it is.
+struct RunStep {
+    int Ppi = 0;
+    expectations::ClientSize ResizedTo{};
+};
+std::ostream& operator<<(std::ostream& out, const RunStep& step) {
+    if (step.Ppi) return out << "to " << step.Ppi;
+    return out << "resized to " << step.ResizedTo;
+}
+
+struct Run {
+    const char* Name;
+    expectations::ClientSize Start;  // at the design density, where every run starts
+    std::vector<RunStep> Steps;
+    bool NormalOnly = false;  // a resize by the user needs a normal window
+};
+
+std::vector<Run> Runs() {
+    std::vector<RunStep> tenTrips;
+    const int away[] = {120, 144, 168, 192};
+    for (int trip = 0; trip < 10; ++trip) {
+        tenTrips.push_back({away[trip % 4]});
+        tenTrips.push_back({expectations::DesignPpi});
+    }
+    return {
+        {"OneChange", expectations::BeforeMinimise, {{144}}},
+        {"ThereAndBack", {700, 400}, {{144}, {96}}},
+        // Chained: 554 x 306 at 120 is 693 x 383, so 832 x 460 at 144, not the 831 x 459 of one step.
+        {"TwoInARow", expectations::DesignClient, {{120}, {144}}},
+        {"ThroughTwoAndBack", expectations::DesignClient, {{144}, {120}, {96}}},
+        // Half pixels on the way out (437.5 at 120, 612.5 at 168) that must round back.
+        {"TenRoundTrips", expectations::BeforeMaximise, tenTrips},
+        {"ResizedBetween", expectations::BeforeMinimise, {{144}, {0, {1000, 600}}, {192}}, true},
+    };
+}
+
+struct RunInAState {
+    System On;
+    StateAtTheMove State;
+    Run Changes;
+};
+void PrintTo(const RunInAState& row, std::ostream* out) { *out << row.On.Name << ", " << row.State.Name << ", " << row.Changes.Name; }
+
+std::vector<RunInAState> RunsInEachState() {
+    const StateAtTheMove states[] = {{"Normal", 0}, {"Maximised", SC_MAXIMIZE}, {"Minimised", SC_MINIMIZE}};
+    std::vector<RunInAState> rows;
+    for (const System& system : kSystems)
+        for (const StateAtTheMove& state : states)
+            for (const Run& run : Runs())
+                if (!run.NormalOnly || !state.Command) rows.push_back({system, state, run});
+    return rows;
+}
+
+class DensityRun : public OnAMonitor, public ::testing::WithParamInterface<RunInAState> {
+protected:
+    // What the system proposes for a move from `from` to `to`: for a normal window its client
+    // area the same in inches, as Windows proposes it for a frame of its own (Wine draws one
+    // frame at every density); for a maximised window its own rectangle; for a minimised one
+    // its normal placement scaled.
+    RECT Proposal(WPARAM state, int to, int from) const {
+        if (state == SC_MAXIMIZE) {
+            const Bounds outer = WindowBounds(app.Form);
+            return {outer.Left, outer.Top, outer.Left + outer.Width, outer.Top + outer.Height};
+        }
+        if (state != SC_MINIMIZE) return SuggestedRect(app.Form, to, from);
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        GetWindowPlacement(app.Form, &placement);
+        return ScaledRect(placement.rcNormalPosition, to, from);
+    }
+};
+
+// The window keeps its normal client size in inches through every move, rounded at each
+// step; a normal one takes each proposal. Restored at the end, it has that size exactly,
+// with the anchored margins of the last density.
+TEST_P(DensityRun, EndsAtTheSizeItImplies) {
+    const RunInAState& row = GetParam();
+    const WPARAM state = row.State.Command;
+    Start(expectations::DesignPpi, row.On.Kind);
+    SetClientSize(app.Form, FromShared(row.Changes.Start));
+    ASSERT_EQ(ClientSize(app.Form), FromShared(row.Changes.Start));
+    if (state) {
+        SystemCommand(app.Form, state);
+        ASSERT_TRUE(InState(state));
+    }
+    const Extent maximised = ClientSize(app.Form);
+    expectations::ClientSize implied = row.Changes.Start;
+    int ppi = expectations::DesignPpi;
+    for (std::size_t i = 0; i < row.Changes.Steps.size(); ++i) {
+        const RunStep& step = row.Changes.Steps[i];
+        std::ostringstream what;
+        what << "step " << i + 1 << " of " << row.Changes.Steps.size() << ", " << step;
+        SCOPED_TRACE(what.str());
+        if (step.Ppi) {
+            const RECT proposal = Proposal(state, step.Ppi, ppi);
+            ASSERT_TRUE(MoveToMonitor(app, step.Ppi, proposal, row.On.Kind));
+            implied = expectations::Scale(implied, step.Ppi, ppi);
+            ppi = step.Ppi;
+            if (state) {
+                EXPECT_TRUE(InState(state));
+            } else {
+                EXPECT_EQ(WindowBounds(app.Form),
+                          (Bounds{proposal.left, proposal.top, proposal.right - proposal.left, proposal.bottom - proposal.top}));
+            }
+            ExpectFontAt(ppi, "after the move");
+        } else {
+            SetClientSize(app.Form, FromShared(step.ResizedTo));
+            implied = step.ResizedTo;
+        }
+        if (state != SC_MINIMIZE) {
+            // A maximised window keeps the screen's client area; a normal one has the run's.
+            EXPECT_EQ(ClientSize(app.Form), state == SC_MAXIMIZE ? maximised : FromShared(implied));
+            ExpectAnchoredAt(ppi, expectations::DesignPpi, "after the step");
+        }
+        // The first wrong step says what went wrong; those after it would only repeat it.
+        ASSERT_FALSE(HasFailure());
+    }
+    if (state) {
+        SystemCommand(app.Form, SC_RESTORE);
+        ASSERT_FALSE(InState(state));
+    }
+    EXPECT_EQ(ClientSize(app.Form), FromShared(implied)) << "at the end, normal";
+    ExpectAnchoredAt(ppi, expectations::DesignPpi, "at the end, normal");
+    ExpectFontAt(ppi, "at the end, normal");
+    ExpectDesignAfterResizeAt(ppi, expectations::DesignPpi);
+}
+
+INSTANTIATE_TEST_SUITE_P(System, DensityRun, ::testing::ValuesIn(RunsInEachState()),
+                         [](const ::testing::TestParamInfo<RunInAState>& row) {
+                             return std::string(row.param.On.Name) + row.param.State.Name + row.param.Changes.Name;
+                         });
+
+// A window opened on a monitor and one moved there from the design density come to the same
+// client size, layout and font: the way there leaves nothing behind.
+class StartedOrMovedThere : public OnAMonitor, public ::testing::WithParamInterface<Opening> {};
+
+TEST_P(StartedOrMovedThere, AreAlike) {
+    const Opening there = GetParam();
+    Start(expectations::DesignPpi, there.On.Kind);
+    ASSERT_TRUE(MoveToMonitor(app, there.Ppi, SuggestedRect(app.Form, there.Ppi, expectations::DesignPpi), there.On.Kind));
+    RunningForm opened = RunningForm::StartOnMonitor(WinePath(ANCHORFORM_EXE), there.Ppi, there.On.Kind);
+
+    EXPECT_EQ(ClientSize(app.Form), ClientSize(opened.Form));
+    EXPECT_EQ(CurrentLayout(app), CurrentLayout(opened));
+    for (const auto& [moved, started] : {std::pair{app.Memo, opened.Memo}, {app.Button, opened.Button}, {app.Edit, opened.Edit}}) {
+        const auto movedFont = FontOf(app.Program, moved), startedFont = FontOf(opened.Program, started);
+        ASSERT_TRUE(movedFont && startedFont);
+        EXPECT_EQ(movedFont->lfHeight, startedFont->lfHeight);
+    }
+    EXPECT_EQ(opened.Close(), 0u);
+}
+
+std::vector<Opening> AwayFromTheDesign() {
+    std::vector<Opening> openings;
+    for (const System& system : kSystems)
+        for (const int ppi : {144, 192}) openings.push_back({system, ppi});
+    return openings;
+}
+
+INSTANTIATE_TEST_SUITE_P(System, StartedOrMovedThere, ::testing::ValuesIn(AwayFromTheDesign()),
+                         [](const ::testing::TestParamInfo<Opening>& opening) {
+                             return std::string(opening.param.On.Name) + "Monitor" + std::to_string(opening.param.Ppi);
                          });
 
 }  // namespace
