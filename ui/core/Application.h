@@ -57,7 +57,6 @@ private:
     explicit TApplication(std::unique_ptr<IPlatform> platform);
 
     // IFormHost
-    bool FormsOnTaskBar() const override { return MainFormOnTaskBar; }
     // Closing the main form ends the program.
     void FormClosed(const TForm& form) override;
 
@@ -109,7 +108,7 @@ void TApplication::CreateForm() {
         std::unique_ptr<TComponent> form(::new (storage.p) T(this));
         storage.p = nullptr;  // `form` owns the memory from here on
         T& made = static_cast<T&>(*form);
-        made.AfterConstruction(static_cast<IFormHost&>(*this));
+        made.AfterConstruction(static_cast<IFormHost&>(*this), MainFormOnTaskBar);
         forgetForms_.push_back([] { Reference = nullptr; });
         Adopt(std::move(form));
         // Only a form the application owns can be its main form: one that failed is gone.
