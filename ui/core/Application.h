@@ -46,6 +46,8 @@ public:
     TForm* MainForm() const { return mainForm_; }
     IPlatform& Platform() const override { return *platform_; }
 
+    // Whether each form's own window carries its taskbar button (the application's then has
+    // none): read as each form is created.
     bool MainFormOnTaskBar = false;
     std::string Title;
     // Deferred initialisation for the application that comes up next: its Initialize runs it,
