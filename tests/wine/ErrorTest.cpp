@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -197,6 +198,7 @@ const RefusedChange kRefusedChanges[] = {
     {"FormThatThrows", THROWING_FORM_EXE, L"TThrowingForm", 192, L"The form refused the density 192."},
     {"DensityZero", ANCHORFORM_EXE, L"TForm1", 0, L"Cannot scale Form1: its window reports a density of 0."},
 };
+void PrintTo(const RefusedChange& c, std::ostream* out) { *out << c.Name; }
 
 class ThrowingDensityChange : public ::testing::TestWithParam<RefusedChange> {};
 
