@@ -331,7 +331,7 @@ TEST_P(DensityRun, EndsAtTheSizeItImplies) {
             ExpectAnchoredAt(ppi, expectations::DesignPpi, "after the step");
         }
         // The first wrong step says what went wrong; those after it would only repeat it.
-        ASSERT_FALSE(HasFailure());
+        ASSERT_FALSE(HasFailure()) << "the run stops at its first wrong step";
     }
     if (state) {
         SystemCommand(app.Form, SC_RESTORE);
