@@ -272,9 +272,9 @@ std::vector<RunInAState> RunsInEachState() {
 class DensityRun : public OnAMonitor, public ::testing::WithParamInterface<RunInAState> {
 protected:
     // What the system proposes for a move from `from` to `to`: for a normal window its client
-    // area the same in inches, as Windows proposes it for a frame of its own (Wine draws one
-    // frame at every density); for a maximised window its own rectangle; for a minimised one
-    // its normal placement scaled.
+    // area the same in inches inside the frame it has (Wine draws one frame at every density),
+    // so that the size a normal run implies is known; for a maximised window its own
+    // rectangle; for a minimised one its normal placement scaled.
     RECT Proposal(WPARAM state, int to, int from) const {
         if (state == SC_MAXIMIZE) {
             const Bounds outer = WindowBounds(app.Form);
