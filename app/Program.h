@@ -8,9 +8,10 @@
 #include "ui/core/Platform.h"
 
 // Starts the window system with `makePlatform` and brings up `Application` on it for the run,
-// runs the deferred initialisation, lets the main form carry the taskbar button, calls
-// `createForms` (the first form it creates is the main form) and runs the main form until it
-// is closed; the forms and then the window system end with the call. Returns 0 on every path.
+// runs the deferred initialisation, sets MainFormOnTaskBar (each form's own window carries its
+// taskbar button, the application's none), calls `createForms` (the first form it creates is
+// the main form) and runs the main form until it is closed; the forms and then the window
+// system end with the call. Returns 0 on every path.
 //
 // Whatever escapes once the application is up goes to its rule (TApplication::HandleException),
 // which shows it in an error box, unless showing it fails too. What escapes starting the

@@ -53,7 +53,7 @@ protected:
         Snapshot s;
         for (const TControl* c : std::initializer_list<const TControl*>{Form1->Memo1, Form1->Button1, Form1->Edit1}) {
             s.Bounds.push_back(c->BoundsRect());
-            s.AnchorCaptures.push_back(c->AnchorCapture());
+            s.AnchorCaptures.push_back(c->AnchorCapture().value());
         }
         s.FontHeight = session.world().Forms.at(0)->Font.Height;
         s.Client = Form1->ClientSize();

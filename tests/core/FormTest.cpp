@@ -62,7 +62,7 @@ TEST_F(MainForm, StartsWithTheDesignLayoutAndProperties) {
     EXPECT_EQ(window().Font, (FontParams{"Tahoma", -11, DefaultCharset, {}}));
     EXPECT_EQ(window().FontsSet, 1) << "the font reaches the window once";
     EXPECT_EQ(window().Params.Color, clBtnFace);
-    EXPECT_TRUE(window().Params.OwnsTaskbarButton);
+    EXPECT_TRUE(window().Params.MainFormOnTaskBar);
     EXPECT_EQ(window().Find("Memo1")->Text, "Memo1\n");
     EXPECT_EQ(window().Find("Edit1")->Text, "Edit1");
     EXPECT_EQ(window().Find("Button1")->Text, "Button1");
@@ -88,8 +88,8 @@ TEST_F(MainForm, FormCreateRunsAfterConstructionAndAnchorsAllThree) {
     EXPECT_EQ(Form1->Button1->Anchors(), (TAnchors{akTop, akRight}));
     // Against the client size of that moment: the edit keeps its left edge's distance, the memo
     // its width's and its height's.
-    EXPECT_EQ(Form1->Edit1->AnchorCapture(), (geometry::AnchorCapture{{akTop, akRight}, {554, 306}, 279, 21}));
-    EXPECT_EQ(Form1->Memo1->AnchorCapture(), (geometry::AnchorCapture{{akLeft, akTop, akRight, akBottom}, {554, 306}, 538, 263}));
+    EXPECT_EQ(Form1->Edit1->AnchorCapture(), (geometry::AnchorCapture{{554, 306}, 279, 21}));
+    EXPECT_EQ(Form1->Memo1->AnchorCapture(), (geometry::AnchorCapture{{554, 306}, 538, 263}));
 }
 
 TEST_F(MainForm, ResizingFollowsTheTableAtDesignDensity) {
@@ -162,7 +162,7 @@ TEST_F(MainForm, DensityChangeRescalesLayoutAndMargins) {
     EXPECT_EQ(Current(), Expected({1508, 812}, 192));
     // The anchoring is rescaled from the state FormCreate captured, not from the layout of
     // the moment: same margins, and no rounding errors carried from one change to the next.
-    EXPECT_EQ(Form1->Memo1->AnchorCapture().Reference, (Size{1108, 612}));
+    EXPECT_EQ(Form1->Memo1->AnchorCapture()->Reference, (Size{1108, 612}));
     window().UserResize({1000, 700});
     EXPECT_EQ(Current(), Expected({1000, 700}, 192));
 }
@@ -198,6 +198,45 @@ TEST_F(MainForm, DensityChangeLaysOutAtOnceInEveryWindowState) {
         w.Restore();
         EXPECT_EQ(BoxOf(w.Find("Memo1")->Bounds), Expected(c.Restored, 144).Memo);
     }
+}
+
+// Runs of changes while the window is minimised or maximised, then restored: the normal size
+// keeps its size in inches over the whole run, whether the window system lets the core set
+// the normal placement meanwhile (Windows) or not (Qt, where the core gives it on restoring).
+TEST(DensityRuns, RestoredAfterARunTheWindowHasTheNormalSizeTheRunImplies) {
+    struct Run {
+        const char* Name;
+        std::vector<int> Densities;
+        Size Restored;  // from 700 x 400 at 96, scaled step by step
+    };
+    const Run runs[] = {
+        {"one change", {144}, {1050, 600}},
+        {"there and back", {144, 96}, {700, 400}},
+        {"two in a row", {144, 192}, {1400, 800}},
+        {"via 120 to 144", {120, 144}, {1050, 600}},
+    };
+    for (const bool settable : {true, false})
+        for (const bool maximised : {true, false})
+            for (const Run& run : runs) {
+                SCOPED_TRACE(std::string(run.Name) + (maximised ? ", maximised" : ", minimised") +
+                             (settable ? ", normal placement settable" : ", normal placement kept"));
+                fake::ScopedApplication s;
+                s.world().NormalPlacementSettable = settable;
+                s.app().CreateForm<Form1>();
+                fake::NativeForm& w = *s.world().Forms.at(0);
+                w.UserResize({700, 400});
+                maximised ? w.Maximize() : w.Minimize();
+                for (const int ppi : run.Densities) w.MoveToDensity(ppi);
+                const int last = run.Densities.back();
+                if (maximised) {
+                    EXPECT_EQ(BoxOf(w.Find("Memo1")->Bounds), Expected(s.world().MaximizedClient, last).Memo);
+                }
+                w.Restore();
+                EXPECT_EQ(w.Client, run.Restored);
+                EXPECT_EQ(Form1->ClientSize(), run.Restored);
+                EXPECT_EQ(BoxOf(w.Find("Memo1")->Bounds), Expected(run.Restored, last).Memo);
+                EXPECT_EQ(BoxOf(w.Find("Edit1")->Bounds), Expected(run.Restored, last).Edit);
+            }
 }
 
 // A change to the density the form already has scales nothing: a normal window takes the
@@ -307,6 +346,25 @@ public:
 
 // Where CreateForm puts the tests' forms.
 TTestForm* TestForm1 = nullptr;
+
+// A form of one edit.
+class TEditForm : public TForm {
+public:
+    explicit TEditForm(TComponent* Owner) : TForm(Owner) {}
+    static const TClassInfo& StaticClassInfo() {
+        static const TClassInfo info = [] {
+            TClassInfo c("TEditForm", &TForm::StaticClassInfo());
+            c.Field("Edit1", &TEditForm::Edit1);
+            return c;
+        }();
+        return info;
+    }
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
+    TEdit* Edit1 = nullptr;
+};
+
+TEditForm* EditForm1 = nullptr;
 
 std::string ErrorCreating(fake::ScopedApplication& s, FormObject tree) {
     s.world().Resources["TTESTFORM"] = formc::WriteFormStream(tree);
@@ -432,6 +490,61 @@ TEST(Anchoring, SetLaterKeepsTheControlWhereItIsAndItsDistancesOfThatMoment) {
     }
 }
 
+// An edit that sizes itself to its font and is anchored top and bottom keeps the height its
+// font gives at the size it was anchored at, and stretches from there: the capture takes the
+// font's height, at every density the form opens at or moves to.
+TEST(Anchoring, AnAutoSizedEditAnchoredTopAndBottomStretchesFromItsFontsHeight) {
+    struct Case {
+        const char* Name;
+        int Density;                 // of the monitor the form opens on
+        std::optional<int> MovedTo;  // a monitor of another density, after the start
+    };
+    const Case cases[] = {{"at design density", 96, {}}, {"opened at 192", 192, {}}, {"moved to 192", 96, 192}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fake::ScopedApplication s;
+        s.world().Density = c.Density;
+        auto at = [](std::int64_t v) { return TValue{v}; };
+        // Stored 30 high: the font makes it 21 at design density.
+        s.world().Resources["TEDITFORM"] = formc::WriteFormStream(FormObject{
+            "TEditForm", "EditForm", {{"ClientWidth", at(554)}, {"ClientHeight", at(306)}},
+            {{"TEdit", "Edit1",
+              {{"Left", at(279)}, {"Top", at(4)}, {"Width", at(193)}, {"Height", at(30)},
+               {"Anchors", TValue{TSetValue{"akLeft", "akTop", "akBottom"}}}},
+              {}}}});
+        s.app().CreateForm<EditForm1>();
+        fake::NativeForm& w = *s.world().Forms.at(0);
+        if (c.MovedTo) w.MoveToDensity(*c.MovedTo, geometry::ScaleSize(w.Client, *c.MovedTo, c.Density));
+        const int ppi = c.MovedTo.value_or(c.Density);
+        EXPECT_EQ(EditForm1->Edit1->BoundsRect().Height, expectations::EditHeight(ppi));
+        w.UserResize({w.Client.Width, w.Client.Height + 50});
+        EXPECT_EQ(EditForm1->Edit1->BoundsRect().Height, expectations::EditHeight(ppi) + 50);
+        EXPECT_EQ(w.Find("Edit1")->Bounds, EditForm1->Edit1->BoundsRect());
+    }
+}
+
+// A form without area when its controls' anchors are captured gives them no distance to keep:
+// they stay where they are until their anchors are set again, against a size.
+TEST(Anchoring, CapturedWithoutAreaNothingMovesUntilAnchoredAgain) {
+    fake::ScopedApplication s;
+    auto at = [](std::int64_t v) { return TValue{v}; };
+    s.world().Resources["TTESTFORM"] = formc::WriteFormStream(TestForm(
+        {{"ClientWidth", at(0)}, {"ClientHeight", at(0)}},
+        {{"TButton", "Button1",
+          {{"Left", at(10)}, {"Top", at(4)}, {"Width", at(75)}, {"Height", at(25)},
+           {"Anchors", TValue{TSetValue{"akTop", "akRight"}}}},
+          {}},
+         {"TMemo", "Memo1", {}, {}}}));
+    s.app().CreateForm<TestForm1>();
+    fake::NativeForm& w = *s.world().Forms.at(0);
+    const Rect placed{10, 4, 75, 25};
+    w.UserResize({300, 200});
+    EXPECT_EQ(TestForm1->Button1->BoundsRect(), placed);
+    TestForm1->Button1->SetAnchors({akRight});
+    w.UserResize({400, 200});
+    EXPECT_EQ(TestForm1->Button1->BoundsRect(), (Rect{110, 4, 75, 25}));
+}
+
 // ---- misuse is refused, naming what was misused ----
 
 // Every later change of density scales from the first: one of zero or below would divide by
@@ -473,4 +586,48 @@ TEST(Misuse, AnchoringAControlWithoutAParentFormIsRefusedNamingIt) {
             EXPECT_EQ(e.Message, c.message);
         }
     }
+}
+
+// A window system reporting such a density later is refused the same way, before anything
+// changes: the form keeps its layout and its window its size, whatever was proposed.
+TEST(Misuse, ADensityOfZeroOrBelowIsRefusedAtAChangeAsAtCreation) {
+    for (const int density : {0, -96}) {
+        SCOPED_TRACE(density);
+        fake::ScopedApplication s;
+        s.app().CreateForm<Form1>();
+        fake::NativeForm& w = *s.world().Forms.at(0);
+        w.UserResize({700, 400});
+        w.MoveToDensity(density, Size{800, 500});
+        ASSERT_EQ(s.world().ErrorBoxes.size(), 1u);
+        EXPECT_EQ(s.world().ErrorBoxes[0].second, "Cannot scale Form1: its window reports a density of " + std::to_string(density) + ".");
+        EXPECT_EQ(Form1->Density(), 96);
+        EXPECT_EQ(w.Client, (Size{700, 400}));
+        EXPECT_EQ(BoxOf(w.Find("Memo1")->Bounds), Expected({700, 400}).Memo);
+        // And the next sound change scales from where the form was.
+        w.MoveToDensity(192, Size{1400, 800});
+        EXPECT_EQ(BoxOf(w.Find("Memo1")->Bounds), Expected({1400, 800}, 192).Memo);
+    }
+}
+
+// Refused, an anchoring leaves the control as it was: the same set, once the control has a
+// form, is a change and is captured.
+TEST(Misuse, ARefusedAnchoringChangesNothing) {
+    fake::ScopedApplication s;
+    auto at = [](std::int64_t v) { return TValue{v}; };
+    s.world().Resources["TTESTFORM"] = formc::WriteFormStream(TestForm(
+        {{"ClientWidth", at(554)}, {"ClientHeight", at(306)}}, {{"TButton", "Button1", {}, {}}, {"TMemo", "Memo1", {}, {}}}));
+    s.app().CreateForm<TestForm1>();
+    auto made = std::make_unique<TButton>(TestForm1);
+    TButton* button = made.get();
+    TestForm1->Adopt(std::move(made));
+    EXPECT_THROW(button->SetAnchors({akTop, akRight}), Exception);
+    EXPECT_EQ(button->Anchors(), DefaultAnchors);
+    EXPECT_EQ(button->AnchorCapture(), std::nullopt);
+    TestForm1->InsertChild(*button);
+    button->SetAnchors({akTop, akRight});
+    ASSERT_NE(button->AnchorCapture(), std::nullopt);
+    fake::NativeForm& w = *s.world().Forms.at(0);
+    const Size before = w.Client;
+    w.UserResize({before.Width + 100, before.Height});
+    EXPECT_EQ(button->BoundsRect().Left, 100);
 }

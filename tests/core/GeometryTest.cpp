@@ -46,15 +46,16 @@ class AnchoredLayout : public ::testing::TestWithParam<expectations::ClientSize>
 TEST_P(AnchoredLayout, FollowsTheClientSizeFromTheCaptureAlone) {
     const Size reference = SizeOf(expectations::DesignClient);
     const expectations::FormLayout& design = expectations::DesignLayout;
-    const AnchorCapture memo = AnchorCaptureOf({akLeft, akTop, akRight, akBottom}, RectOf(design.Memo), reference);
-    const AnchorCapture edit = AnchorCaptureOf({akTop, akRight}, RectOf(design.Edit), reference);
-    const AnchorCapture button = AnchorCaptureOf({akTop, akRight}, RectOf(design.Button), reference);
+    const TAnchors all{akLeft, akTop, akRight, akBottom}, topRight{akTop, akRight};
+    const AnchorCapture memo = AnchorCaptureOf(all, RectOf(design.Memo), reference);
+    const AnchorCapture edit = AnchorCaptureOf(topRight, RectOf(design.Edit), reference);
+    const AnchorCapture button = AnchorCaptureOf(topRight, RectOf(design.Button), reference);
     const expectations::FormLayout expected = expectations::AnchoredLayout(GetParam(), 96);
     const Size client = SizeOf(GetParam());
     // Start from an unrelated layout: the result must not depend on it.
-    EXPECT_EQ(AnchoredBounds({8, 35, 1, 1}, memo, client), RectOf(expected.Memo));
-    EXPECT_EQ(AnchoredBounds({-5, 4, 193, 21}, edit, client), RectOf(expected.Edit));
-    EXPECT_EQ(AnchoredBounds({900, 4, 75, 25}, button, client), RectOf(expected.Button));
+    EXPECT_EQ(AnchoredBounds({8, 35, 1, 1}, all, memo, client), RectOf(expected.Memo));
+    EXPECT_EQ(AnchoredBounds({-5, 4, 193, 21}, topRight, edit, client), RectOf(expected.Edit));
+    EXPECT_EQ(AnchoredBounds({900, 4, 75, 25}, topRight, button, client), RectOf(expected.Button));
 }
 
 INSTANTIATE_TEST_SUITE_P(DesignDensity, AnchoredLayout,
@@ -66,11 +67,27 @@ INSTANTIATE_TEST_SUITE_P(DesignDensity, AnchoredLayout,
                              return "Client" + std::to_string(row.param.Width) + "x" + std::to_string(row.param.Height);
                          });
 
-TEST(AnchoredBounds, EmptyReferenceOrNearSideOnlyMovesNothing) {
+// Per axis, from the capture: far side alone moves, both sides stretch, the near side alone or
+// neither side keeps the place and size; a reference without area moves nothing at all.
+TEST(AnchoredBounds, EachAxisByItsSides) {
     const Rect r{10, 20, 30, 40};
-    EXPECT_EQ(AnchoredBounds(r, AnchorCaptureOf({akRight, akBottom}, r, {0, 300}), {999, 999}), r);
-    EXPECT_EQ(AnchoredBounds(r, AnchorCaptureOf({akRight, akBottom}, r, {300, 0}), {999, 999}), r);
-    EXPECT_EQ(AnchoredBounds(r, AnchorCaptureOf({akLeft, akTop}, r, {300, 300}), {999, 999}), r);
-    // Bottom alone keeps the distance to the bottom edge: top moves, height stays.
-    EXPECT_EQ(AnchoredBounds(r, AnchorCaptureOf({akLeft, akBottom}, r, {300, 300}), {400, 500}), (Rect{10, 220, 30, 40}));
+    const Size reference{300, 300}, client{400, 500};
+    struct Case {
+        const char* Name;
+        TAnchors Anchors;
+        Size Reference;
+        Rect Expected;
+    };
+    const Case cases[] = {
+        {"left and top", {akLeft, akTop}, reference, r},
+        {"neither side on either axis", {}, reference, r},
+        {"right alone, neither vertically", {akRight}, reference, {110, 20, 30, 40}},
+        {"top and bottom, neither horizontally", {akTop, akBottom}, reference, {10, 20, 30, 240}},
+        {"left and bottom", {akLeft, akBottom}, reference, {10, 220, 30, 40}},
+        {"all four", {akLeft, akTop, akRight, akBottom}, reference, {10, 20, 130, 240}},
+        {"all four, captured without width", {akLeft, akTop, akRight, akBottom}, {0, 300}, r},
+        {"all four, captured without height", {akLeft, akTop, akRight, akBottom}, {300, 0}, r},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AnchoredBounds(r, c.Anchors, AnchorCaptureOf(c.Anchors, r, c.Reference), client), c.Expected) << c.Name;
 }

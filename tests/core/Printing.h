@@ -15,9 +15,7 @@ inline void PrintTo(const Rect& r, std::ostream* out) { *out << "(" << r.Left <<
 
 namespace geometry {
 inline void PrintTo(const AnchorCapture& c, std::ostream* out) {
-    *out << "anchors " << static_cast<int>(c.Anchors.Contains(akLeft)) << static_cast<int>(c.Anchors.Contains(akTop))
-         << static_cast<int>(c.Anchors.Contains(akRight)) << static_cast<int>(c.Anchors.Contains(akBottom)) << " against "
-         << c.Reference.Width << "x" << c.Reference.Height << ", kept " << c.Horizontal << ", " << c.Vertical;
+    *out << "against " << c.Reference.Width << "x" << c.Reference.Height << ", kept " << c.Horizontal << ", " << c.Vertical;
 }
 }  // namespace geometry
 

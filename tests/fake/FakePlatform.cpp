@@ -116,8 +116,8 @@ void NativeForm::Maximize() {
 
 void NativeForm::SetClientSize(ui::Size s) {
     // Like a real window: a normal one resizes at once and says so; otherwise the size is
-    // the restored placement's, taken on restoring.
-    Restored = s;
+    // the restored placement's, taken on restoring, where the window system keeps one.
+    if ((!Minimized && !Maximized) || W.NormalPlacementSettable) Restored = s;
     if (Minimized || Maximized || Client == s) return;
     Client = s;
     Guarded(Events, [&] { Events.NativeResized(s, ui::TWindowState::wsNormal); });
@@ -130,9 +130,6 @@ void NativeForm::MoveToDensity(int ppi, std::optional<ui::Size> proposedClient) 
     change.State = Maximized ? ui::TWindowState::wsMaximized
                    : Minimized ? ui::TWindowState::wsMinimized
                                : ui::TWindowState::wsNormal;
-    change.RestoredClient = Restored;
-    if (Maximized) Client = W.MaximizedClient;
-    change.CurrentClient = Client;
     change.Proposed = proposedClient;
     // As a binding does: the normal placement takes the size the core answers.
     std::optional<ui::Size> answer;

@@ -27,6 +27,9 @@ struct World {
     ui::TWindowState ShowState = ui::TWindowState::wsNormal;
     int Density = 96;
     ui::Size MaximizedClient{1000, 700};
+    // Whether a minimised or maximised window's normal placement takes the size the core
+    // gives it (Windows), or keeps its own until the window is restored (Qt).
+    bool NormalPlacementSettable = true;
     // Whether the left mouse button is held, which the fake reports with every focus change.
     bool LeftButtonDown = false;
     std::vector<std::pair<std::string, std::string>> ErrorBoxes;  // caption, text

@@ -1,12 +1,13 @@
 // How AnchorForm.exe and a program built the same way end: closing, an error while starting
-// (its form description missing from the executable), and an error thrown by an event
-// handler while the program runs.
+// (its form description missing from the executable), an error thrown by an event handler
+// while the program runs, and a density change the form refuses.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -181,31 +182,51 @@ TEST(ThrowingHandler, ErrorIsShownAndTheProgramGoesOn) {
 
 namespace {
 
-// ---- a density change the form fails on ----
+// ---- a density change the form refuses ----
 
-// The window still takes the system's proposal, so that its size and the density its frame
-// is measured at agree, and the error is shown.
-TEST(ThrowingDensityChange, TheWindowTakesTheProposalAndTheErrorIsShown) {
-    Process program = LaunchWithProbe(WinePath(THROWING_FORM_EXE));
-    const HWND form = program.WaitForWindow(L"TThrowingForm");
+// The window takes only what the form answers: refused, it keeps its place and size, and the
+// error is shown. The form of the tests' own refuses every density; AnchorForm's refuses one
+// that no monitor can have.
+struct RefusedChange {
+    const char* Name;
+    const char* Program;
+    const wchar_t* FormClass;
+    WORD Density;
+    const wchar_t* BoxText;
+};
+const RefusedChange kRefusedChanges[] = {
+    {"FormThatThrows", THROWING_FORM_EXE, L"TThrowingForm", 192, L"The form refused the density 192."},
+    {"DensityZero", ANCHORFORM_EXE, L"TForm1", 0, L"Cannot scale Form1: its window reports a density of 0."},
+};
+void PrintTo(const RefusedChange& c, std::ostream* out) { *out << c.Name; }
+
+class ThrowingDensityChange : public ::testing::TestWithParam<RefusedChange> {};
+
+TEST_P(ThrowingDensityChange, TheWindowStaysAsItIsAndTheErrorIsShown) {
+    const RefusedChange& c = GetParam();
+    Process program = LaunchWithProbe(WinePath(c.Program));
+    const HWND form = program.WaitForWindow(c.FormClass);
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(Answers(form));
     const Bounds before = WindowBounds(form);
-    const Bounds proposed{before.Left + 10, before.Top + 10, before.Width * 2, before.Height * 2};
-    const RECT suggested{proposed.Left, proposed.Top, proposed.Left + proposed.Width, proposed.Top + proposed.Height};
+    const RECT suggested{before.Left + 10, before.Top + 10, before.Left + 10 + before.Width * 2, before.Top + 10 + before.Height * 2};
     // Posted: the error box is modal, and would hold a sent message. The program reads the
     // rectangle when it takes the message.
-    ASSERT_TRUE(PostMessageW(form, WM_DPICHANGED, MAKEWPARAM(192, 192), PlaceRectangle(program, suggested)));
+    ASSERT_TRUE(PostMessageW(form, WM_DPICHANGED, MAKEWPARAM(c.Density, c.Density), PlaceRectangle(program, suggested)));
 
     const auto box = WaitForErrorBox(program);
     ASSERT_TRUE(box.has_value()) << "no error box";
-    EXPECT_EQ(box->Text, L"The form refused the density 192.") << Narrow(box->Text);
-    EXPECT_EQ(WindowBounds(form), proposed) << "the window did not take the proposal";
+    EXPECT_EQ(box->Text, c.BoxText) << Narrow(box->Text);
+    EXPECT_EQ(WindowBounds(form), before) << "the window took what the form did not answer";
     PressOk(*box);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box->Window); })) << "the box stays";
     ASSERT_TRUE(Answers(form));
+    EXPECT_EQ(WindowBounds(form), before);
     RequestClose(form);
     EXPECT_EQ(program.WaitForExit(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Refusals, ThrowingDensityChange, ::testing::ValuesIn(kRefusedChanges),
+                         [](const ::testing::TestParamInfo<RefusedChange>& c) { return std::string(c.param.Name); });
 
 }  // namespace

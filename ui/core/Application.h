@@ -46,6 +46,8 @@ public:
     TForm* MainForm() const { return mainForm_; }
     IPlatform& Platform() const override { return *platform_; }
 
+    // Whether each form's own window carries its taskbar button (the application's then has
+    // none): read as each form is created.
     bool MainFormOnTaskBar = false;
     std::string Title;
     // Deferred initialisation for the application that comes up next: its Initialize runs it,
@@ -57,7 +59,6 @@ private:
     explicit TApplication(std::unique_ptr<IPlatform> platform);
 
     // IFormHost
-    bool FormsOnTaskBar() const override { return MainFormOnTaskBar; }
     // Closing the main form ends the program.
     void FormClosed(const TForm& form) override;
 
@@ -109,7 +110,7 @@ void TApplication::CreateForm() {
         std::unique_ptr<TComponent> form(::new (storage.p) T(this));
         storage.p = nullptr;  // `form` owns the memory from here on
         T& made = static_cast<T&>(*form);
-        made.AfterConstruction(static_cast<IFormHost&>(*this));
+        made.AfterConstruction(static_cast<IFormHost&>(*this), MainFormOnTaskBar);
         forgetForms_.push_back([] { Reference = nullptr; });
         Adopt(std::move(form));
         // Only a form the application owns can be its main form: one that failed is gone.

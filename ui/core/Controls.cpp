@@ -46,32 +46,45 @@ const TClassInfo& TControl::StaticClassInfo() {
 
 // Against the form's client size of this moment, whatever size the bounds were placed for:
 // the control stays where it is, and from now on keeps its distances to the edges it is
-// anchored to.
+// anchored to. The capture is taken before the set is stored, so a refused one changes nothing.
 void TControl::SetAnchors(TAnchors anchors) {
     if (anchors == anchors_) return;
+    if (!Loading()) capture_ = CaptureFor(anchors);
     anchors_ = anchors;
-    if (!Loading()) CaptureAnchors();
+}
+
+std::optional<geometry::AnchorCapture> TControl::AnchorCapture() const {
+    if (!capture_) return std::nullopt;
+    return capture_->Now;
 }
 
 void TControl::Loaded() {
     TComponent::Loaded();
     // The form's density and client size are known only once its own properties are read.
-    CaptureAnchors();
+    capture_ = CaptureFor(anchors_);
 }
 
 // The stream makes a control a child before it reads its properties; one made in code and
 // never made a child has no client area to anchor to.
-void TControl::CaptureAnchors() {
+TControl::Capture TControl::CaptureFor(TAnchors anchors) const {
     if (!parent_) throw Exception("Cannot anchor " + (Name().empty() ? "a " + ClassName() : Name()) + ": it has no parent form");
-    anchorCapture_ = geometry::AnchorCaptureOf(anchors_, bounds_, parent_->ClientSize());
-    origin_ = {parent_->Density(), bounds_, anchorCapture_};
+    const Size client = parent_->ClientSize();
+    return {geometry::AnchorCaptureOf(anchors, bounds_, client), parent_->Density(), bounds_, client};
 }
 
+// A control never captured (made in code, never anchored) has no origin to scale from: its
+// bounds are left as they are.
 void TControl::ScaleTo(int newDensity) {
-    const int from = origin_.Density;
-    bounds_ = geometry::ScaleBounds(origin_.Bounds, newDensity, from);
+    if (!capture_) return;
+    const int from = capture_->OriginDensity;
+    bounds_ = geometry::ScaleBounds(capture_->OriginBounds, newDensity, from);
     // The anchoring is taken anew from the scaled bounds against the scaled reference.
-    anchorCapture_ = geometry::AnchorCaptureOf(anchors_, bounds_, geometry::ScaleSize(origin_.AnchorCapture.Reference, newDensity, from));
+    capture_->Now = geometry::AnchorCaptureOf(anchors_, bounds_, geometry::ScaleSize(capture_->OriginReference, newDensity, from));
+}
+
+void TControl::SetOwnBounds(const Rect& bounds) {
+    bounds_ = bounds;
+    if (capture_) capture_->Now = geometry::AnchorCaptureOf(anchors_, bounds_, capture_->Now.Reference);
 }
 
 void TControl::SetFocus() {
@@ -146,7 +159,7 @@ void TEdit::AdjustToFont(std::int32_t textHeight, int density) {
     if (!autoSize_) return;
     Rect bounds = BoundsRect();
     bounds.Height = geometry::EditAutoHeight(textHeight, density);
-    SetComputedBounds(bounds);
+    SetOwnBounds(bounds);
 }
 
 // The whole text is selected when the focus comes other than by a press of the left mouse

@@ -4,6 +4,7 @@
 // to the native control when that is made; from then on only the layout moves it.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,10 @@ public:
 
     TAnchors Anchors() const { return anchors_; }
     // A set that differs from the current one, outside streaming, takes the anchor capture anew.
+    // All or nothing: a set that cannot be captured is refused and leaves the control as it was.
     void SetAnchors(TAnchors anchors);
-    const geometry::AnchorCapture& AnchorCapture() const { return anchorCapture_; }
+    // Nothing until the anchors are first captured: at the end of streaming, or when set later.
+    std::optional<geometry::AnchorCapture> AnchorCapture() const;
 
     std::int32_t TabOrder() const { return tabOrder_; }
     bool TabStop() const { return tabStop_; }
@@ -47,13 +50,12 @@ public:
 
     // Used by the parent form: making the native control, relayout, density.
     void CreateHandle(INativeForm& form);
-    // Bounds the layer computed itself (anchoring, the edit's height from its font): stored
-    // without taking the anchor capture anew or pushing them; the form applies them to the
-    // native controls in one batch.
-    void SetComputedBounds(const Rect& bounds) { bounds_ = bounds; }
-    // Scales the bounds and the anchor capture to a density, from the bounds and the
-    // anchoring of the last capture (the stream's end, or the anchors last set); the form
-    // pushes the result, as after SetComputedBounds.
+    // Where the anchoring puts the control: stored without taking the anchor capture anew or
+    // pushing them; the form applies them to the native controls in one batch.
+    void SetAnchoredBounds(const Rect& bounds) { bounds_ = bounds; }
+    // Scales the bounds and the anchor capture to a density, from those of the last capture
+    // (the stream's end, or the anchors last set); the form pushes the result, as after
+    // SetAnchoredBounds.
     void ScaleTo(int newDensity);
     // Adjusts the height to the font where the control sizes itself (the edit).
     virtual void AdjustToFont(std::int32_t /*textHeight*/, int /*density*/) {}
@@ -62,6 +64,10 @@ protected:
     // What the binding needs to make the native control: each kind adds its text and its own
     // settings to what every control has.
     virtual ControlParams MakeParams() const;
+    // Bounds the control gives itself (the edit's height from its font): unlike the
+    // anchoring's moves they are the control's own, so the capture keeps them, against the
+    // client size it was taken at. Pushed by the form, as after SetAnchoredBounds.
+    void SetOwnBounds(const Rect& bounds);
     virtual void Click() {}
     // The focus has come to the control, by a press of the left mouse button or otherwise.
     virtual void FocusEntered(bool /*byLeftClick*/) {}
@@ -78,24 +84,23 @@ private:
     void NativeClicked() override { Click(); }
     void NativeFocused(const FocusReport& report) override;
     void NativeException(std::exception_ptr error) noexcept override;
-    // Takes the anchor capture against the form's client size, and remembers it as what a
-    // density change scales from.
-    void CaptureAnchors();
-
-    // What a density change scales from: the bounds and anchoring of the last capture, and the
-    // density they were taken at. Scaling these, not the current layout, keeps rounding
-    // errors from adding up as the window moves between monitors.
-    struct Origin {
-        int Density = DesignDensity;
-        Rect Bounds;
-        geometry::AnchorCapture AnchorCapture;
+    // The anchor capture at the form's present density, and what a density change scales it
+    // and the bounds from: the bounds and the client size of the moment it was taken, at that
+    // moment's density. Scaling these, not the current layout, keeps rounding errors from
+    // adding up as the window moves between monitors.
+    struct Capture {
+        geometry::AnchorCapture Now;
+        int OriginDensity = DesignDensity;
+        Rect OriginBounds;
+        Size OriginReference;
     };
+    // Against the form's client size of this moment, for `anchors`; throws if there is no form.
+    Capture CaptureFor(TAnchors anchors) const;
 
     IControlParent* parent_ = nullptr;
-    Origin origin_;
     Rect bounds_;
     TAnchors anchors_ = DefaultAnchors;
-    geometry::AnchorCapture anchorCapture_;
+    std::optional<Capture> capture_;
     std::int32_t tabOrder_ = -1;
     bool tabStop_ = true;
     std::unique_ptr<INativeControl> native_;

@@ -14,8 +14,6 @@ class IFormHost {
 public:
     // The window system the form makes its windows on.
     virtual IPlatform& Platform() const = 0;
-    // Whether a form's own window carries its taskbar button.
-    virtual bool FormsOnTaskBar() const = 0;
     // The form has been closed and hidden; the host decides whether the program ends.
     virtual void FormClosed(const TForm& form) = 0;
     // Whatever escaped a window system's callback into the form or one of its controls.

@@ -46,6 +46,13 @@ std::string UpperCase(std::string s) {
     return s;
 }
 
+// Every later change of density scales from the one the form has: one of zero or below would
+// divide by it, or turn the layout inside out.
+void RequireScalable(const TForm& form, int density) {
+    if (density <= 0)
+        throw Exception("Cannot scale " + form.Name() + ": its window reports a density of " + std::to_string(density));
+}
+
 std::int32_t NonNegative(const TValue& v) {
     const std::int32_t n = ValueAsCoordinate(v);
     if (n < 0) throw EReadError("must not be negative, found " + std::to_string(n));
@@ -136,14 +143,14 @@ void TForm::SetPixelsPerInch(std::int32_t v) {
 
 void TForm::NativeException(std::exception_ptr error) noexcept { host_->HandleException(error); }
 
-void TForm::AfterConstruction(IFormHost& host) {
+void TForm::AfterConstruction(IFormHost& host, bool mainFormOnTaskBar) {
     host_ = &host;
     const auto data = host.Platform().FindResourceData(UpperCase(ClassName()));
     if (!data) throw EResNotFound("Resource " + ClassName() + " not found");
     // Streaming builds the components and sets their properties; the windows come after, in
     // one place: made, scaled to the monitor, then OnCreate.
     LoadComponent(*this, ReadFormStream(*data));
-    CreateHandle();
+    CreateHandle(mainFormOnTaskBar);
     DoCreate();
 }
 
@@ -153,25 +160,25 @@ void TForm::Loaded() {
     fontOriginDensity_ = density_;
 }
 
-void TForm::CreateHandle() {
+void TForm::CreateHandle(bool mainFormOnTaskBar) {
     FormWindowParams params;
     params.ClassName = ClassName();
     params.Caption = caption_;
     params.ClientSize = geometry::Shown(client_);
     params.Color = color_;
-    params.OwnsTaskbarButton = host_->FormsOnTaskBar();
+    params.MainFormOnTaskBar = mainFormOnTaskBar;
+    normalClient_ = params.ClientSize;
     native_ = host_->Platform().CreateFormWindow(params, *this);
 
-    // The description's numbers are at its own density; the monitor may have another. Every
-    // later change scales from it, so it must be one to scale by, as a change's must.
+    // The description's numbers are at its own density; the monitor may have another.
     const int monitorDensity = native_->Density();
-    if (monitorDensity <= 0)
-        throw Exception("Cannot scale " + Name() + ": its window reports a density of " + std::to_string(monitorDensity));
+    RequireScalable(*this, monitorDensity);
     if (monitorDensity != density_) {
         const Size scaledClient = geometry::ScaleSize(client_, monitorDensity, density_);
         ScaleTo(monitorDensity);
         client_ = scaledClient;
-        native_->SetClientSize(geometry::Shown(client_));
+        normalClient_ = geometry::Shown(client_);
+        native_->SetClientSize(normalClient_);
     } else {
         ApplyFont();
     }
@@ -198,9 +205,10 @@ void TForm::DoCreate() {
 void TForm::LayOut(bool pushAll) {
     std::vector<INativeForm::BoundsChange> changes;
     for (TControl* c : controls_) {
-        const Rect bounds = geometry::AnchoredBounds(c->BoundsRect(), c->AnchorCapture(), client_);
+        const std::optional<geometry::AnchorCapture> capture = c->AnchorCapture();
+        const Rect bounds = capture ? geometry::AnchoredBounds(c->BoundsRect(), c->Anchors(), *capture, client_) : c->BoundsRect();
         const bool changed = pushAll || bounds != c->BoundsRect();
-        c->SetComputedBounds(bounds);
+        c->SetAnchoredBounds(bounds);
         if (changed && c->Native()) changes.push_back({c->Native(), geometry::Shown(bounds)});
     }
     if (native_ && !changes.empty()) native_->ApplyBounds(changes);
@@ -230,32 +238,48 @@ void TForm::RemoveChild(TControl& child) {
 // as its controls go: nothing is left to lay out or focus then.
 
 // A minimised window keeps the layout of its restored size: the size a window system gives a
-// minimised window (Windows: none) is not one to lay out for.
+// minimised window (Windows: none) is not one to lay out for. A normal window's size is its
+// normal size, but for a window back from a state in which it could not take the one decided
+// for it: it is given that size instead.
 void TForm::NativeResized(Size client, TWindowState state) {
     if (Destroying() || state == TWindowState::wsMinimized) return;
+    if (state == TWindowState::wsNormal) {
+        if (std::exchange(normalOwed_, false) && client != normalClient_) {
+            client_ = normalClient_;
+            LayOut(false);
+            native_->SetClientSize(normalClient_);
+            return;
+        }
+        normalClient_ = client;
+    }
     client_ = client;
     LayOut(false);
 }
 
 // Once scaled, the form is laid out at once for the client size the window is about to have,
 // whatever its state: a minimised or maximised window gets no size change that would do it.
+// Its normal size keeps its size in inches, unless the window system proposes one.
 std::optional<Size> TForm::NativeDensityChanged(const DensityChange& change) {
     if (Destroying()) return std::nullopt;
+    // Refused before anything changes: the form and its window stay as they are.
+    RequireScalable(*this, change.NewDensity);
+    const bool normal = change.State == TWindowState::wsNormal;
     // The window system's proposal is a normal window's size.
-    const bool proposedSize = change.State == TWindowState::wsNormal && change.Proposed.has_value();
+    const Size* proposal = normal && change.Proposed ? &*change.Proposed : nullptr;
     // Where the form keeps its layout, a normal window takes the proposal as it stands (its
     // layout follows as for any resize), and any other keeps its size.
-    if (change.NewDensity <= 0 || change.NewDensity == density_) {
-        if (proposedSize) return geometry::Shown(*change.Proposed);
+    if (change.NewDensity == density_) {
+        if (proposal) return geometry::Shown(*proposal);
         return std::nullopt;
     }
-    const int oldDensity = density_;
+    const Size restored = proposal ? *proposal : geometry::ScaleSize(normalClient_, change.NewDensity, density_);
     ScaleTo(change.NewDensity);
-    const Size restored =
-        proposedSize ? *change.Proposed : geometry::ScaleSize(change.RestoredClient, change.NewDensity, oldDensity);
-    client_ = change.State == TWindowState::wsMaximized ? change.CurrentClient : restored;
+    normalClient_ = geometry::Shown(restored);
+    normalOwed_ = !normal;
+    // A maximised window keeps the monitor's size.
+    if (change.State != TWindowState::wsMaximized) client_ = restored;
     LayOut(true);  // scaling moved every control, anchored or not
-    return geometry::Shown(restored);
+    return normalClient_;
 }
 
 void TForm::NativeActivated() {

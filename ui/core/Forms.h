@@ -25,12 +25,13 @@ public:
     // Streams in the form description named after the class, creates the windows on the
     // host's window system, scales them to the monitor's density, then fires OnCreate. Runs
     // once the constructor is done. From here on the form reaches its window system and
-    // hands its errors on through `host`, which owns nothing: the form's owner does.
-    void AfterConstruction(IFormHost& host);
+    // hands its errors on through `host`, which owns nothing: the form's owner does. With
+    // `mainFormOnTaskBar` the form's own window carries its taskbar button.
+    void AfterConstruction(IFormHost& host, bool mainFormOnTaskBar);
 
     Size ClientSize() const override { return client_; }
     // Density the form's numbers are currently given at: its description's, until the form
-    // is scaled to its monitor's.
+    // is scaled to its monitor's. The one record of it: a binding asks for it here.
     int Density() const override { return density_; }
 
     TNotifyEvent OnCreate;
@@ -55,7 +56,7 @@ private:
     void SetFontHeight(std::int32_t h) { font_.Height = h; }
     void SetFontStyle(std::vector<std::string> styles);
 
-    void CreateHandle();
+    void CreateHandle(bool mainFormOnTaskBar);
     // Scales the controls (their bounds and anchor captures) and the font, without pushing
     // the controls' bounds.
     void ScaleTo(int newDensity);
@@ -86,7 +87,15 @@ private:
     IFormHost* host_ = nullptr;
     std::string caption_;
     TColor color_ = clBtnFace;
+    // The client size the layout is made for: the window's, but while it is minimised.
     Size client_{0, 0};
+    // The client size of the window's normal placement: a normal window's own, and the one a
+    // minimised or maximised window takes when it is restored.
+    Size normalClient_{0, 0};
+    // Whether normalClient_ was decided while the window was minimised or maximised, and the
+    // window has not been back in its normal state since: a window system that keeps no
+    // normal placement for the program to set (Qt's) is given the size then.
+    bool normalOwed_ = false;
     FontParams font_;
     int density_ = DesignDensity;
     // The font height as the description gives it, and at which density: every density

@@ -32,17 +32,11 @@ std::int32_t EditAutoHeight(std::int32_t textHeight, int density) {
 }
 
 AnchorCapture AnchorCaptureOf(TAnchors anchors, const Rect& bounds, const Size& client) {
-    AnchorCapture c;
-    c.Anchors = anchors;
-    c.Reference = client;
-    c.Horizontal = anchors.Contains(akLeft) ? bounds.Width : bounds.Left;
-    c.Vertical = anchors.Contains(akTop) ? bounds.Height : bounds.Top;
-    return c;
+    return {client, anchors.Contains(akLeft) ? bounds.Width : bounds.Left, anchors.Contains(akTop) ? bounds.Height : bounds.Top};
 }
 
 namespace {
-// One axis of AnchoredBounds: anchored to the far side, the control keeps its distance from
-// the far edge, by stretching when it is anchored to the near side too, by moving otherwise.
+// One axis of AnchoredBounds.
 void AnchorAxis(bool nearSide, bool farSide, std::int32_t reference, std::int32_t kept, std::int32_t client,
                 std::int32_t& position, std::int32_t& extent) {
     if (!farSide) return;
@@ -51,12 +45,12 @@ void AnchorAxis(bool nearSide, bool farSide, std::int32_t reference, std::int32_
 }
 }  // namespace
 
-Rect AnchoredBounds(const Rect& current, const AnchorCapture& c, const Size& client) {
+Rect AnchoredBounds(const Rect& current, TAnchors anchors, const AnchorCapture& c, const Size& client) {
     Rect r = current;
     if (c.Reference.Width == 0 || c.Reference.Height == 0) return r;
-    AnchorAxis(c.Anchors.Contains(akLeft), c.Anchors.Contains(akRight), c.Reference.Width, c.Horizontal, client.Width, r.Left,
+    AnchorAxis(anchors.Contains(akLeft), anchors.Contains(akRight), c.Reference.Width, c.Horizontal, client.Width, r.Left,
                r.Width);
-    AnchorAxis(c.Anchors.Contains(akTop), c.Anchors.Contains(akBottom), c.Reference.Height, c.Vertical, client.Height, r.Top,
+    AnchorAxis(anchors.Contains(akTop), anchors.Contains(akBottom), c.Reference.Height, c.Vertical, client.Height, r.Top,
                r.Height);
     return r;
 }

@@ -33,12 +33,10 @@ constexpr Size Shown(const Size& client) {
     return {client.Width < 0 ? 0 : client.Width, client.Height < 0 ? 0 : client.Height};
 }
 
-// What a control remembers when its anchors are set: the parent's client size at that moment
-// and, per axis, the value that relayout keeps distance from. A density change scales both.
+// What a control keeps of the moment its anchors were captured: the parent's client size then
+// and, per axis, the value that relayout keeps distance from. The anchors themselves are the
+// control's; a density change scales the capture.
 struct AnchorCapture {
-    TAnchors Anchors = DefaultAnchors;
-    // The parent's client size when the anchors were set, scaled by each density change
-    // since: then a size the parent need never have had.
     Size Reference;
     std::int32_t Horizontal = 0; // width if anchored left and right, left if right alone
     std::int32_t Vertical = 0;   // height if anchored top and bottom, top if bottom alone
@@ -48,7 +46,12 @@ struct AnchorCapture {
 AnchorCapture AnchorCaptureOf(TAnchors anchors, const Rect& bounds, const Size& client);
 
 // The bounds an anchored control takes for a parent client size, computed from its capture
-// alone (never from the previous layout). A capture with an empty reference moves nothing.
-Rect AnchoredBounds(const Rect& current, const AnchorCapture& capture, const Size& client);
+// alone (never from the previous layout). Per axis: anchored to the far side, the control
+// keeps its distance from the far edge, stretching if it is anchored to the near side too and
+// moving if not; anchored to the near side alone, or to neither side, it keeps its place and
+// size on that axis. A reference of zero width or height (a parent that had no area when the
+// anchors were captured) gives no distance to keep: the control moves on neither axis until
+// its anchors are captured again.
+Rect AnchoredBounds(const Rect& current, TAnchors anchors, const AnchorCapture& capture, const Size& client);
 
 }  // namespace ui::geometry

@@ -45,7 +45,8 @@ struct FormWindowParams {
     // below zero.
     Size ClientSize;
     TColor Color = clBtnFace;
-    bool OwnsTaskbarButton = true;         // the window carries the taskbar button itself
+    // The application's MainFormOnTaskBar: the window carries a taskbar button of its own.
+    bool MainFormOnTaskBar = true;
 };
 
 // The kinds of native control. Text boxes have a single border, no length limit, and hide
@@ -84,18 +85,14 @@ protected:
 // What a binding reports when the density under a window may have changed: the density of
 // the screen the binding finds the window on (on Qt, the screen it picks for the window), and
 // what the window system said. The core decides whether the density changed and the sizes
-// that follow (TForm::NativeDensityChanged).
+// that follow (TForm::NativeDensityChanged); the sizes the window has it knows from the
+// window's reports (IFormEvents::NativeResized).
 struct DensityChange {
     int NewDensity = DesignDensity;
     TWindowState State = TWindowState::wsNormal;
-    // The client size of the window's normal (restored) placement, still at the old density.
-    Size RestoredClient;
-    // The client size the window has as the change is reported, in every state. The core lays
-    // a maximised window out for it: the window keeps the monitor's size.
-    Size CurrentClient;
     // The client size the window system proposes for the new density, in whatever state the
-    // window is, if it proposes one (Windows does; X11 and Wayland do not). The core takes it
-    // as a normal window's size.
+    // window is, if it proposes one (Windows does; X11 and Wayland do not). The core uses it
+    // only for a normal window: a maximised or minimised one's is not its normal size.
     std::optional<Size> Proposed;
 };
 
@@ -103,14 +100,19 @@ struct DensityChange {
 // user-interface thread and stops every exception at its callback boundary.
 class IFormEvents {
 public:
+    // The density the form is laid out at, which its window has: the core's one record of it.
+    virtual int Density() const = 0;
     // The client area changed size, or the window changed state, with the size the window
-    // system gives it in that state (a minimised window's too).
+    // system gives it in that state (a minimised window's too). Where the window comes back
+    // to its normal state at another size than the core decided for it meanwhile, the core
+    // gives it that size (SetClientSize).
     virtual void NativeResized(Size client, TWindowState state) = 0;
     // The monitor density may have changed, in any window state. The core lays the form out
     // at once for the size the window is about to have, and answers the client size the
     // window's normal placement takes. Where it keeps its layout (the density it already
     // has), that is a normal window's proposal as it stands, and nothing for any other or
-    // without a proposal: the window keeps its size.
+    // without a proposal: the window keeps its size. A density of zero or below is refused
+    // (it throws) before anything changes: the window then takes nothing either.
     virtual std::optional<Size> NativeDensityChanged(const DensityChange& change) = 0;
     virtual void NativeActivated() = 0;
     // Tab or Shift+Tab was pressed in a control that does not take tabs itself.
@@ -143,10 +145,12 @@ public:
 
     virtual ~INativeForm() = default;
     virtual std::unique_ptr<INativeControl> CreateControl(const ControlParams& params, IControlEvents& events) = 0;
-    // Sizes the client area of the window's normal placement: at once for a normal window,
-    // on restoring for a minimised or maximised one. Never below zero.
+    // Sizes the client area of the window's normal placement: at once for a normal window;
+    // for a minimised or maximised one, where the window system keeps a normal placement the
+    // program can set (Windows), in it. Never below zero.
     virtual void SetClientSize(Size client) = 0;
-    // Density of the monitor the window is on.
+    // Density of the monitor the window is on, as the window system says; asked once, as the
+    // form is made.
     virtual int Density() const = 0;
     // The font the form and all its controls share; replaces the previous one.
     virtual void SetFont(const FontParams& font) = 0;

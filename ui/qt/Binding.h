@@ -48,10 +48,8 @@ public:
     explicit FormWidget(IFormEvents& events);
     // From here on the window's notifications no longer reach the form object.
     void Detach() { events_ = nullptr; }
-    // Sizes the window's normal placement: at once, or when a maximised or minimised window
-    // is restored.
-    void ResizeNormal(QSize size);
-    // Called whenever the window has moved or changed size.
+    // Called when the window has moved, changed size other than while minimised, or been
+    // exposed for the first time: each time it may have come onto another screen.
     void OnPlaced(std::function<void()> placed) { placed_ = std::move(placed); }
     // Whether the window has been shown yet: until then its place is not the one the window
     // manager gives it.
@@ -66,8 +64,10 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // Reports the window's size with its state to the form.
+    void ReportSize();
+
     IFormEvents* events_;
-    std::optional<QSize> pendingNormalSize_;
     std::function<void()> placed_;
     bool placedByManager_ = false;
 };
@@ -95,7 +95,6 @@ public:
     FormWidget& Widget() const { return *widget_; }
 
 private:
-    Size ClientSize() const;
     void Watch(QScreen* screen);
     // Every screen signal and every placement of the window comes here, from Qt's callbacks:
     // whatever following the screen throws stops here and goes to the form.
@@ -119,9 +118,8 @@ private:
     // The application object destroys the native windows of top-level widgets, not the
     // widgets themselves: the forms delete theirs before it goes.
     std::unique_ptr<FormWidget, DetachAndDelete> widget_;
-    // The screen whose density the window has; null once that screen has gone.
+    // The screen whose density the window was last found at; null once that screen has gone.
     QPointer<QScreen> screen_;
-    int density_ = DesignDensity;
     bool reconsidering_ = false;
 };
 

@@ -57,7 +57,8 @@ std::int32_t MeasureLineHeight(const QFont& font) {
 }  // namespace
 
 std::int32_t LineHeight(const QFont& font) {
-    // Reading a font's tables is not free, and every control and density change asks again.
+    // Reading a font's tables is not free; a window that goes back to a density it had asks
+    // again for a font it had.
     static QHash<QString, std::int32_t> known;
     const QString key = font.key();
     if (const auto found = known.constFind(key); found != known.cend()) return *found;

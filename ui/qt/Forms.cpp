@@ -48,13 +48,17 @@ FormWidget::FormWidget(IFormEvents& events) : events_(&events) {}
 void FormWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (!events_) return;
+    ReportSize();
+    // A minimised window is on no screen to follow.
+    if (placed_ && StateOf(*this) != TWindowState::wsMinimized) placed_();
+}
+
+void FormWidget::ReportSize() {
     // The widget's size now, not the event's: in a quick run of resizes an event can carry a
     // size the window has already left behind.
     const Size client{width(), height()};
     const TWindowState state = StateOf(*this);
     Guarded(*events_, [&] { events_->NativeResized(client, state); });
-    // A minimised window is on no screen to follow.
-    if (placed_ && state != TWindowState::wsMinimized) placed_();
 }
 
 void FormWidget::moveEvent(QMoveEvent* event) {
@@ -72,24 +76,10 @@ bool FormWidget::event(QEvent* event) {
     return handled;
 }
 
-void FormWidget::ResizeNormal(QSize size) {
-    // A maximised window keeps the screen's size, and a minimised one must stay minimised (a
-    // window manager restores a window that is resized); the normal placement takes this
-    // size once the window is back in it.
-    if (StateOf(*this) != TWindowState::wsNormal) {
-        pendingNormalSize_ = size;
-        return;
-    }
-    pendingNormalSize_.reset();
-    resize(size);
-}
-
 void FormWidget::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && pendingNormalSize_ && StateOf(*this) == TWindowState::wsNormal) {
-        resize(*pendingNormalSize_);
-        pendingNormalSize_.reset();
-    }
+    // A window restored from minimised gets no resize event: the form learns of it here.
+    if (event->type() == QEvent::WindowStateChange && events_) ReportSize();
     if (event->type() == QEvent::ActivationChange && events_ && isActiveWindow() && !isMinimized())
         Guarded(*events_, [&] { events_->NativeActivated(); });
 }
@@ -124,7 +114,6 @@ FormWindow::FormWindow(const FormWindowParams& params, IFormEvents& events, cons
     // the window manager puts it elsewhere, the first placement corrects it.
     screen_ = densities_.PerScreen() ? QGuiApplication::screenAt(QCursor::pos()) : nullptr;
     if (!screen_) screen_ = widget_->screen();
-    if (screen_) density_ = densities_.Density(*screen_);
 
     for (QScreen* screen : QGuiApplication::screens()) Watch(screen);
     auto* app = qGuiApp;
@@ -171,7 +160,8 @@ void FormWindow::FollowScreen() {
             areas.push_back({{g.x(), g.y(), g.width(), g.height()}, densities_.Density(*screen)});
         }
         const QRect frame = widget_->frameGeometry();
-        const auto index = scale::ScreenForWindow({frame.x(), frame.y(), frame.width(), frame.height()}, density_, current, areas);
+        const auto index =
+            scale::ScreenForWindow({frame.x(), frame.y(), frame.width(), frame.height()}, events_.Density(), current, areas);
         chosen = index ? screens.at(static_cast<qsizetype>(*index)) : QGuiApplication::primaryScreen();
     }
     screen_ = chosen;
@@ -179,28 +169,25 @@ void FormWindow::FollowScreen() {
 }
 
 void FormWindow::ReportDensity(int density) {
-    density_ = density;
     DensityChange change;
     change.NewDensity = density;
     change.State = StateOf(*widget_);
-    const QRect normal = widget_->normalGeometry();
-    change.RestoredClient = change.State != TWindowState::wsNormal && normal.isValid() ? Size{normal.width(), normal.height()}
-                                                                                        : ClientSize();
-    change.CurrentClient = ClientSize();
     // Neither X11 nor Wayland proposes a size: the core keeps the window's size in inches.
-    if (const std::optional<Size> wanted = events_.NativeDensityChanged(change))
-        widget_->ResizeNormal({wanted->Width, wanted->Height});
+    if (const std::optional<Size> wanted = events_.NativeDensityChanged(change)) SetClientSize(*wanted);
 }
 
 std::unique_ptr<INativeControl> FormWindow::CreateControl(const ControlParams& params, IControlEvents& events) {
     return std::make_unique<ControlWidget>(*this, params, events);
 }
 
-Size FormWindow::ClientSize() const { return {widget_->width(), widget_->height()}; }
+// Qt keeps no normal placement that a program can set: a maximised window keeps the screen's
+// size, and a minimised one must stay minimised (a window manager restores a window that is
+// resized). The form gives the size again once the window is back in its normal state.
+void FormWindow::SetClientSize(Size client) {
+    if (StateOf(*widget_) == TWindowState::wsNormal) widget_->resize(client.Width, client.Height);
+}
 
-void FormWindow::SetClientSize(Size client) { widget_->ResizeNormal({client.Width, client.Height}); }
-
-int FormWindow::Density() const { return density_; }
+int FormWindow::Density() const { return screen_ ? densities_.Density(*screen_) : DesignDensity; }
 
 void FormWindow::SetFont(const FontParams& font) { widget_->setFont(MakeFont(font)); }
 

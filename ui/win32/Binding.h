@@ -77,19 +77,17 @@ private:
     void OnDpiChanged(int newDensity, const RECT& suggested);
     void OnCommand(WORD code, HWND from);
     void TakeColor(TColor color);
-    void TakeIcons();
-    // What the frame adds to a client size, as the window's frame is drawn: at `density_`
-    // where the system scales it, at the system's density where it does not.
-    Size FrameSize() const;
+    void TakeIcons(int density);
+    // What the frame adds to a client size, as the window's frame is drawn: at the window's
+    // density (`density`) where the system scales it, at the system's where it does not.
+    Size FrameSize(int density) const;
     // The window's size for a client size, with that frame.
-    Size OuterSize(Size client) const;
-    // The client size of the window's normal placement, whatever its state, with that frame.
-    Size RestoredClientSize() const;
+    Size OuterSize(Size client, int density) const;
+    // Sizes the normal placement's client area, with the frame of a window at `density`.
+    void SizeNormalPlacement(Size client, int density);
 
     IFormEvents& events_;
     HINSTANCE instance_;
-    // The density the form was last told of: the frame's too, where the system scales it.
-    int density_ = DesignDensity;
     // Whether the system draws the frame at the monitor's density, as asked in WM_NCCREATE.
     bool scaledFrame_ = false;
     // The icons shown on a scaled frame; released after the window.

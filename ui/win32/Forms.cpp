@@ -2,6 +2,7 @@
 // changes, activation, closing) and what the core applies to it.
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "Binding.h"
@@ -24,7 +25,7 @@ TWindowState StateOf(HWND window) {
     return IsIconic(window) ? TWindowState::wsMinimized : IsZoomed(window) ? TWindowState::wsMaximized : TWindowState::wsNormal;
 }
 
-DWORD ExStyleFor(const FormWindowParams& params) { return params.OwnsTaskbarButton ? WS_EX_APPWINDOW : 0; }
+DWORD ExStyleFor(const FormWindowParams& params) { return params.MainFormOnTaskBar ? WS_EX_APPWINDOW : 0; }
 
 UniqueFont MakeFont(const FontParams& font) {
     const std::wstring name = Widen(font.Name);
@@ -50,8 +51,7 @@ FormWindow::FormWindow(Platform& platform, const FormWindowParams& params, IForm
                                 platform.Instance(), this);
     if (!hwnd) throw Exception("Cannot create the window of " + params.ClassName + " (error " + std::to_string(GetLastError()) + ")");
     window_.reset(hwnd);
-    density_ = WindowDpi(hwnd);
-    TakeIcons();
+    TakeIcons(WindowDpi(hwnd));
     if (ClientSize() != params.ClientSize) SetClientSize(params.ClientSize);
 }
 
@@ -87,28 +87,21 @@ Size FormWindow::ClientSize() const {
 
 // A frame the system does not scale stays at the system's density on every monitor: a
 // monitor's metrics would give it the size it does not have.
-Size FormWindow::FrameSize() const {
+Size FormWindow::FrameSize(int density) const {
     RECT outer{0, 0, 0, 0};
-    AdjustForDpi(outer, FormStyle, exStyle_, scaledFrame_ ? density_ : SystemDpi());
+    AdjustForDpi(outer, FormStyle, exStyle_, scaledFrame_ ? density : SystemDpi());
     return {outer.right - outer.left, outer.bottom - outer.top};
 }
 
-Size FormWindow::RestoredClientSize() const {
-    WINDOWPLACEMENT placement{};
-    placement.length = sizeof(placement);
-    if (!GetWindowPlacement(hwnd_, &placement)) return ClientSize();
-    const RECT& r = placement.rcNormalPosition;
-    const Size frame = FrameSize();
-    return {r.right - r.left - frame.Width, r.bottom - r.top - frame.Height};
-}
-
-Size FormWindow::OuterSize(Size client) const {
-    const Size frame = FrameSize();
+Size FormWindow::OuterSize(Size client, int density) const {
+    const Size frame = FrameSize(density);
     return {client.Width + frame.Width, client.Height + frame.Height};
 }
 
-void FormWindow::SetClientSize(Size client) {
-    const Size outer = OuterSize(client);
+void FormWindow::SetClientSize(Size client) { SizeNormalPlacement(client, WindowDpi(hwnd_)); }
+
+void FormWindow::SizeNormalPlacement(Size client, int density) {
+    const Size outer = OuterSize(client, density);
     if (!IsIconic(hwnd_) && !IsZoomed(hwnd_)) {
         SetWindowPos(hwnd_, nullptr, 0, 0, outer.Width, outer.Height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
         return;
@@ -125,7 +118,7 @@ void FormWindow::SetClientSize(Size client) {
     SetWindowPlacement(hwnd_, &placement);
 }
 
-int FormWindow::Density() const { return density_; }
+int FormWindow::Density() const { return WindowDpi(hwnd_); }
 
 void FormWindow::SetFont(const FontParams& font) {
     UniqueFont replacement = MakeFont(font);
@@ -237,45 +230,34 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void FormWindow::OnDpiChanged(int newDensity, const RECT& suggested) {
+    // The system has drawn the frame at the new density already, whatever the core makes of it.
+    TakeIcons(newDensity);
     DensityChange change;
     change.NewDensity = newDensity;
     change.State = StateOf(hwnd_);
-    // The normal placement was laid out with the old density's frame.
-    change.RestoredClient = RestoredClientSize();
-    density_ = newDensity;
-    change.CurrentClient = ClientSize();
     // The system proposes a rectangle in every state; the core takes it for a normal window.
     const Size proposedOuter{suggested.right - suggested.left, suggested.bottom - suggested.top};
-    const Size frame = FrameSize();
+    const Size frame = FrameSize(newDensity);
     change.Proposed = Size{proposedOuter.Width - frame.Width, proposedOuter.Height - frame.Height};
-    // The window is at the new density from here on, whatever the core makes of it: should
-    // the core fail, the window still takes the proposal, as it does without an answer, and
-    // the failure is reported after.
-    std::optional<Size> wanted;
-    std::exception_ptr failed;
-    try {
-        wanted = events_.NativeDensityChanged(change);
-    } catch (...) {
-        failed = std::current_exception();
-    }
+    // Should the core refuse the change, it throws here and the window stays as it is.
+    const std::optional<Size> wanted = events_.NativeDensityChanged(change);
+    if (!wanted) return;
     if (change.State == TWindowState::wsNormal) {
         // Place and size in one step: moved first at its old size, the window could straddle
-        // the monitors. A normal window goes where the system proposes in any case.
-        const Size outer = wanted ? OuterSize(*wanted) : proposedOuter;
+        // the monitors.
+        const Size outer = OuterSize(*wanted, newDensity);
         SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, outer.Width, outer.Height, SWP_NOZORDER | SWP_NOACTIVATE);
-    } else if (wanted) {
-        SetClientSize(*wanted);
+    } else {
+        SizeNormalPlacement(*wanted, newDensity);
     }
-    TakeIcons();
-    if (failed) std::rethrow_exception(failed);
 }
 
 // The caption's and the task switcher's icons at the sizes for the window's density, once the
 // frame scales; a frame at the system's density shows the class's icons, made at its sizes.
-void FormWindow::TakeIcons() {
+void FormWindow::TakeIcons(int density) {
     if (!scaledFrame_) return;
-    auto load = [this](int width, int height) {
-        return UniqueIcon(LoadIconAtSize(instance_, L"MAINICON", MetricForDpi(width, density_), MetricForDpi(height, density_)));
+    auto load = [this, density](int width, int height) {
+        return UniqueIcon(LoadIconAtSize(instance_, L"MAINICON", MetricForDpi(width, density), MetricForDpi(height, density)));
     };
     UniqueIcon small = load(SM_CXSMICON, SM_CYSMICON);
     UniqueIcon big = load(SM_CXICON, SM_CYICON);

@@ -2,7 +2,7 @@
 // fail: each click handler throws its button's caption as the message, so the tests see how an
 // error in the middle of handling a message reaches the user, and that the program goes on
 // afterwards. Its form also fails every density change it is told of, so that the tests see
-// the window take the system's proposal all the same.
+// the window take nothing the form did not answer.
 #include <windows.h>
 
 #include <optional>
