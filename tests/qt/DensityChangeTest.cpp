@@ -153,7 +153,7 @@ class DensityRun : public DensityChange, public ::testing::WithParamInterface<Ru
 TEST_P(DensityRun, EndsAtTheSizeItImplies) {
     const StateAtTheChange& state = *GetParam().State;
     const Changes& run = GetParam().Run;
-    ClientSize normal = At(96, state.Before);
+    ClientSize normal = state.Before;
     Resize(normal, 96);
     ASSERT_NO_FATAL_FAILURE(state.Enter(session, app, normal));
     const ClientSize entered = app.Client();

@@ -543,6 +543,7 @@ TEST_P(WaylandScaleRun, KeepsTheLogicalSizeAndLayout) {
         SCOPED_TRACE("change " + std::to_string(i + 1) + ", scale " + path);
         ASSERT_NO_FATAL_FAILURE(ChangeScale(scale));
         if (state.FillsTheOutput) {
+            // Its size is sway's, the output's at the new scale; the layout for it is the program's.
             const Rect area = RectOf(compositor.Output(kScale1)->at("rect"));
             ExpectLaidOut({area.Width, area.Height});
         } else if (state.Shown) {
@@ -560,7 +561,8 @@ TEST_P(WaylandScaleRun, KeepsTheLogicalSizeAndLayout) {
     SCOPED_TRACE("back from " + std::string(state.Name) + " after scale " + path);
     if (state.Leave) compositor.Command(Criteria() + state.Leave);
     ExpectLaidOut(normal);
-    // Resized by the user afterwards, it still lays out at the design density.
+    // Resized by the user afterwards, it still lays out at the design density. The program takes
+    // that resize after every change before it, so a change taken wrongly shows here at the latest.
     ResizeInTheCorner(expectations::DesignClient);
     ExpectLaidOut(expectations::DesignClient);
 }
