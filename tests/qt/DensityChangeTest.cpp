@@ -1,12 +1,16 @@
 // The desktop's settings daemon changes the density (Xft/DPI) under the running program, in
-// each state its window can be in: the controls, their margins and the font follow, at once
-// and after restoring, and a later resize keeps the new density's margins.
+// runs of changes (once, there and back, twice in a row, ten round trips, a resize between)
+// in each state its window can be in: the controls, their margins and the font follow, at once
+// and after restoring, the window ends at the size the run implies, and a later resize keeps
+// the new density's margins.
 #include <gtest/gtest.h>
 
 #include <X11/Xutil.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "Driver.h"
 
@@ -57,8 +61,8 @@ TEST_F(DensityChange, DoubledAndBackKeepsTheClientAreaInInches) {
     ExpectSettled({300, 200}, 96);
 }
 
-// A window at a size of the shared table, in each state it can be in, while the density goes
-// to 144 pixels per inch; then restored, and resized back to the design size in inches.
+// A window at a size of the shared table (not the design's), in each state it can be in, while
+// the density changes; then restored, and resized back to the design size in inches.
 struct StateAtTheChange {
     const char* Name;
     ClientSize Before;  // at 96 pixels per inch
@@ -71,17 +75,16 @@ struct StateAtTheChange {
     bool Shown;
     bool KeepsItsClientArea;  // maximised: the screen's, whatever the density
 };
-void PrintTo(const StateAtTheChange& state, std::ostream* out) { *out << state.Name; }
 
 bool Maximised(Session& session, const RunningForm& app) {
     return HasState(session.X(), app.Form(), "_NET_WM_STATE_MAXIMIZED_HORZ");
 }
 
 const StateAtTheChange kStatesAtTheChange[] = {
-    {"NormalWindowAtANonDesignSize", expectations::BeforeMinimise, [](Session&, const RunningForm&, ClientSize) {},
+    {"Normal", expectations::BeforeMinimise, [](Session&, const RunningForm&, ClientSize) {},
      [](Session& session, const RunningForm& app) { return WmState(session.X(), app.Form()) == NormalState; },
      [](Session&, const RunningForm&) {}, true, false},
-    {"MaximisedThenRestored", expectations::BeforeMaximise,
+    {"Maximised", expectations::BeforeMaximise,
      [](Session& session, const RunningForm& app, ClientSize before) {
          RequestMaximised(session.X(), app.Form(), true);
          ASSERT_TRUE(WaitUntil([&] { return Maximised(session, app); }));
@@ -93,7 +96,7 @@ const StateAtTheChange kStatesAtTheChange[] = {
          ASSERT_TRUE(WaitUntil([&] { return !Maximised(session, app); }));
      },
      true, true},
-    {"MinimisedThenRestored", expectations::BeforeMinimise,
+    {"Minimised", expectations::BeforeMinimise,
      [](Session& session, const RunningForm& app, ClientSize) {
          RequestIconic(session.X(), app.Form());
          ASSERT_TRUE(WaitUntil([&] { return WmState(session.X(), app.Form()) == IconicState; }));
@@ -106,38 +109,133 @@ const StateAtTheChange kStatesAtTheChange[] = {
      false, false},
 };
 
-class DensityChangeInAState : public DensityChange, public ::testing::WithParamInterface<StateAtTheChange> {};
+// A run of density changes from 96, as docking and undocking a laptop makes them.
+struct Changes {
+    const char* Name;
+    std::vector<int> Ppis;  // in turn
+    // Where given, the user resizes the normal window to this (at the first change's density)
+    // between the first change and the next.
+    std::optional<ClientSize> ResizedAfterFirst;
+};
 
-// The controls, their margins and the font follow at once, and after restoring; restored, the
-// window has kept its size in inches.
-TEST_P(DensityChangeInAState, LayoutFollows) {
-    const StateAtTheChange& state = GetParam();
-    const ClientSize before = At(96, state.Before);
-    Resize(before, 96);
-    ASSERT_NO_FATAL_FAILURE(state.Enter(session, app, before));
-    const ClientSize entered = app.Client();
-
-    session.ChangeDensity(144);
-    if (state.Shown) {
-        ExpectSettled(state.KeepsItsClientArea ? entered : At(144, state.Before), 144);
-        EXPECT_EQ(app.Layout().Memo.Bounds.Left, 12);
-    } else {
-        // Nothing to see of a minimised window; the program has had the change once a second
-        // client of the daemon would have.
-        ASSERT_TRUE(WaitUntil([&] { return app.Placed().Memo.Left == 12; })) << "the program did not take the density";
-    }
-    if (state.InState) {
-        EXPECT_TRUE(state.InState(session, app)) << "WM_STATE " << WmState(session.X(), app.Form());
-    }
-
-    ASSERT_NO_FATAL_FAILURE(state.Leave(session, app));
-    ExpectSettled(At(144, state.Before), 144);
-    EXPECT_EQ(app.Layout().Memo.Bounds.Left, 12);
-    ExpectDesignAfterResizeAt(144);
+std::vector<int> RoundTrips(int ppi, int times) {
+    std::vector<int> ppis;
+    for (int i = 0; i < times; ++i) ppis.insert(ppis.end(), {ppi, 96});
+    return ppis;
 }
 
-INSTANTIATE_TEST_SUITE_P(States, DensityChangeInAState, ::testing::ValuesIn(kStatesAtTheChange),
-                         [](const ::testing::TestParamInfo<StateAtTheChange>& state) { return std::string(state.param.Name); });
+struct RunInAState {
+    const StateAtTheChange* State;
+    Changes Run;
+};
+void PrintTo(const RunInAState& row, std::ostream* out) { *out << row.State->Name << row.Run.Name; }
+
+std::vector<RunInAState> RunsInEachState() {
+    const Changes runs[] = {
+        {"OneChange", {144}, {}},
+        {"ThereAndBack", {144, 96}, {}},
+        {"TwoChangesInARow", {144, 192}, {}},
+        {"TenRoundTrips", RoundTrips(144, 10), {}},
+    };
+    std::vector<RunInAState> rows;
+    for (const StateAtTheChange& state : kStatesAtTheChange)
+        for (const Changes& run : runs) rows.push_back({&state, run});
+    // An odd size at 144, so that the way back rounds.
+    rows.push_back({&kStatesAtTheChange[0], {"ResizedBetweenTwoChanges", {144, 96}, ClientSize{1001, 601}}});
+    return rows;
+}
+
+class DensityRun : public DensityChange, public ::testing::WithParamInterface<RunInAState> {};
+
+// The controls, their margins and the font follow each change at once, and after restoring.
+// Restored, the window has the normal size the run implies: its size in inches kept through
+// every change, each change scaling it from the last, rounded as the program rounds.
+TEST_P(DensityRun, EndsAtTheSizeItImplies) {
+    const StateAtTheChange& state = *GetParam().State;
+    const Changes& run = GetParam().Run;
+    ClientSize normal = state.Before;
+    Resize(normal, 96);
+    ASSERT_NO_FATAL_FAILURE(state.Enter(session, app, normal));
+    const ClientSize entered = app.Client();
+
+    int ppi = 96;
+    std::string path = "96";
+    for (std::size_t i = 0; i < run.Ppis.size(); ++i) {
+        const int next = run.Ppis[i];
+        SCOPED_TRACE("change " + std::to_string(i + 1) + ", " + std::to_string(ppi) + " to " + std::to_string(next));
+        session.ChangeDensity(next);
+        normal = expectations::Scale(normal, next, ppi);
+        ppi = next;
+        path += " to " + std::to_string(ppi);
+        if (state.Shown) {
+            ExpectSettled(state.KeepsItsClientArea ? entered : normal, ppi);
+        } else {
+            // Nothing to see of a minimised window; the program has had the change once its
+            // controls are placed at the new density's margin.
+            const int margin = AnchoredLayout(normal, ppi).Memo.Left;
+            ASSERT_TRUE(WaitUntil([&] { return app.Placed().Memo.Left == margin; })) << "the program did not take the density";
+        }
+        if (state.InState) {
+            EXPECT_TRUE(state.InState(session, app)) << "WM_STATE " << WmState(session.X(), app.Form());
+        }
+        if (i == 0 && run.ResizedAfterFirst) {
+            normal = *run.ResizedAfterFirst;
+            Resize(normal, ppi);
+        }
+    }
+
+    SCOPED_TRACE("restored after " + path);
+    ASSERT_NO_FATAL_FAILURE(state.Leave(session, app));
+    ExpectSettled(normal, ppi);
+    ExpectDesignAfterResizeAt(ppi);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, DensityRun, ::testing::ValuesIn(RunsInEachState()),
+                         [](const ::testing::TestParamInfo<RunInAState>& row) {
+                             return std::string(row.param.State->Name) + row.param.Run.Name;
+                         });
+
+// What a form shows once it has settled at the design size in inches at `ppi`.
+struct Settled {
+    ClientSize Client;
+    FormLayout Placed;
+};
+Settled SettledAtTheDesign(const RunningForm& app, int ppi) {
+    const ClientSize client = At(ppi, expectations::DesignClient);
+    const ShownLayout layout = AsShown(expectations::DesignLayoutAt(ppi));
+    WaitUntil([&] { return app.Client() == client && app.Layout() == layout; });
+    return {app.Client(), app.Placed()};
+}
+
+class StartedOrChanged : public ::testing::TestWithParam<int> {};
+
+// A window started at a density and one changed to it from 96 come to the same size and
+// layout, the design's in inches.
+TEST_P(StartedOrChanged, ComeToTheSameSizeAndLayout) {
+    const int ppi = GetParam();
+    Settled started, changed;
+    {
+        Session session{ppi, /*settingsDaemon=*/true};
+        RunningForm app{session, ANCHORFORM_PROGRAM};
+        started = SettledAtTheDesign(app, ppi);
+        EXPECT_EQ(app.Close(), 0);
+    }
+    {
+        Session session{96, /*settingsDaemon=*/true};
+        RunningForm app{session, ANCHORFORM_PROGRAM};
+        SettledAtTheDesign(app, 96);
+        session.ChangeDensity(ppi);
+        changed = SettledAtTheDesign(app, ppi);
+        EXPECT_EQ(app.Close(), 0);
+    }
+    EXPECT_EQ(started.Client, At(ppi, expectations::DesignClient));
+    EXPECT_EQ(started.Placed, expectations::DesignLayoutAt(ppi));
+    EXPECT_EQ(changed.Client, started.Client) << "changed to " << ppi << " from 96";
+    EXPECT_EQ(changed.Placed, started.Placed) << "changed to " << ppi << " from 96";
+}
+
+INSTANTIATE_TEST_SUITE_P(CommonScales, StartedOrChanged, ::testing::Values(120, 144, 168, 192),
+                         [](const ::testing::TestParamInfo<int>& ppi) { return "At" + std::to_string(ppi.param); });
 
 // 96, 150 %, 125 % and back: every step exact, and the end exactly the start.
 TEST_F(DensityChange, RoundTripEndsWhereItStarted) {

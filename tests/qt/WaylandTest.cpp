@@ -1,6 +1,7 @@
 // The Linux program natively on Wayland, on a compositor with two outputs: one at scale 1,
 // one at scale 2 (a headless sway, whose outputs exist only in memory). The window moves
-// between them as a user drags it from one monitor to the other. Geometry comes from the
+// between them as a user drags it from one monitor to the other, and the scale of the output
+// it is on changes under it, in runs, in each state sway can put it in. Geometry comes from the
 // compositor (its tree of windows, in the outputs' logical coordinates) and from screenshots
 // of the outputs in device pixels.
 #include <gtest/gtest.h>
@@ -11,8 +12,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "WaylandDesktop.h"
 
@@ -425,4 +428,149 @@ TEST_F(Wayland, ResizedOnTheScaleTwoOutput) {
     }
 }
 
+// ---- runs of scale changes ----
+
+// The states sway's commands put the window in and take it out of. sway has neither a
+// maximised nor a minimised state: a full screen is what fills the output, and the scratchpad
+// hides a window as minimising does (xdg-shell has no minimised state to tell the client).
+struct SwayState {
+    const char* Name;
+    const char* Enter;  // sway's command for the window, or nullptr for a normal one
+    const char* Leave;
+    bool FillsTheOutput;
+    bool Shown;
+};
+
+const SwayState kSwayStates[] = {
+    {"Normal", nullptr, nullptr, false, true},
+    {"FullScreen", "fullscreen enable", "fullscreen disable", true, true},
+    {"HiddenInTheScratchpad", "move scratchpad", "scratchpad show", false, false},
+};
+
+// A run of scale changes of the output the window is on, from 1.
+struct ScaleRun {
+    const char* Name;
+    std::vector<int> Scales;  // in turn
+    // Where given, the user resizes the normal window to this (logical pixels) between the
+    // first change and the next.
+    std::optional<expectations::ClientSize> ResizedAfterFirst;
+};
+
+struct ScaleRunInAState {
+    const SwayState* State;
+    ScaleRun Run;
+};
+void PrintTo(const ScaleRunInAState& row, std::ostream* out) { *out << row.State->Name << row.Run.Name; }
+
+std::vector<ScaleRunInAState> ScaleRunsInEachState() {
+    std::vector<int> roundTrips;
+    for (int i = 0; i < 10; ++i) roundTrips.insert(roundTrips.end(), {2, 1});
+    const ScaleRun runs[] = {
+        {"OneChange", {2}, {}},
+        {"ThereAndBack", {2, 1}, {}},
+        {"TwoChangesInARow", {2, 3}, {}},
+        {"TenRoundTrips", roundTrips, {}},
+    };
+    std::vector<ScaleRunInAState> rows;
+    for (const SwayState& state : kSwayStates)
+        for (const ScaleRun& run : runs) rows.push_back({&state, run});
+    rows.push_back({&kSwayStates[0], {"ResizedBetweenTwoChanges", {2, 1}, expectations::ClientSize{701, 401}}});
+    return rows;
+}
+
+class WaylandScaleRun : public Wayland, public ::testing::WithParamInterface<ScaleRunInAState> {
+protected:
+    // The window's output made large enough that the window fits on it at scale 3 too (640 x 360
+    // logical), and the window in its corner at a size of the shared table.
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Wayland::SetUp());
+        compositor.Command(std::string("output ") + kScale1 + " mode 1920x1080");
+        ResizeInTheCorner(before);
+    }
+
+    void ResizeInTheCorner(expectations::ClientSize client) {
+        compositor.Command(Criteria() + "resize set width " + std::to_string(client.Width) + " px height " +
+                           std::to_string(client.Height) + " px");
+        // sway resizes about the window's centre.
+        compositor.Command(Criteria() + "move absolute position 0 0");
+    }
+
+    void ChangeScale(int scale) {
+        compositor.Command(std::string("output ") + kScale1 + " scale " + std::to_string(scale));
+        ASSERT_TRUE(WaitUntil([&] {
+            const auto o = compositor.Output(kScale1);
+            return o && o->at("scale").get<double>() == scale;
+        })) << "the output did not take scale " << scale;
+    }
+
+    // The window laid out at the design density for `client`, in the compositor's logical
+    // pixels and on the screenshot at the output's scale.
+    void ExpectLaidOut(expectations::ClientSize client) {
+        const auto misfits = ExpectShown(kScale1, expectations::AnchoredLayout(client, expectations::DesignPpi), client);
+        EXPECT_TRUE(misfits.empty()) << Lines(misfits);
+    }
+
+    // In the scratchpad, on no output of the desktop's.
+    bool Hidden() {
+        const auto window = compositor.WindowOf(program->Pid());
+        return window && window->Output != kScale1 && window->Output != kScale2;
+    }
+
+    const expectations::ClientSize before = expectations::BeforeMaximise;
+};
+
+// The layer lays out at 96 in the compositor's logical pixels, and Qt draws that at the
+// output's scale: through every run of scale changes, in every state, the window keeps its
+// logical size and layout exactly, and a full-screen one fills the output at each scale.
+TEST_P(WaylandScaleRun, KeepsTheLogicalSizeAndLayout) {
+    const SwayState& state = *GetParam().State;
+    const ScaleRun& run = GetParam().Run;
+    expectations::ClientSize normal = before;
+    ExpectLaidOut(normal);
+    if (state.Enter) compositor.Command(Criteria() + state.Enter);
+    if (state.FillsTheOutput) {
+        const Rect area = RectOf(compositor.Output(kScale1)->at("rect"));
+        ExpectLaidOut({area.Width, area.Height});
+    }
+    if (!state.Shown) {
+        ASSERT_TRUE(WaitUntil([&] { return Hidden(); })) << "the window is still shown";
+    }
+
+    std::string path = "1";
+    for (std::size_t i = 0; i < run.Scales.size(); ++i) {
+        const int scale = run.Scales[i];
+        path += " to " + std::to_string(scale);
+        SCOPED_TRACE("change " + std::to_string(i + 1) + ", scale " + path);
+        ASSERT_NO_FATAL_FAILURE(ChangeScale(scale));
+        if (state.FillsTheOutput) {
+            // Its size is sway's, the output's at the new scale; the layout for it is the program's.
+            const Rect area = RectOf(compositor.Output(kScale1)->at("rect"));
+            ExpectLaidOut({area.Width, area.Height});
+        } else if (state.Shown) {
+            ExpectLaidOut(normal);
+        } else {
+            EXPECT_TRUE(Hidden()) << "the window is shown again";
+        }
+        if (i == 0 && run.ResizedAfterFirst) {
+            normal = *run.ResizedAfterFirst;
+            ResizeInTheCorner(normal);
+            ExpectLaidOut(normal);
+        }
+    }
+
+    SCOPED_TRACE("back from " + std::string(state.Name) + " after scale " + path);
+    if (state.Leave) compositor.Command(Criteria() + state.Leave);
+    ExpectLaidOut(normal);
+    // Resized by the user afterwards, it still lays out at the design density. The program takes
+    // that resize after every change before it, so a change taken wrongly shows here at the latest.
+    ResizeInTheCorner(expectations::DesignClient);
+    ExpectLaidOut(expectations::DesignClient);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, WaylandScaleRun, ::testing::ValuesIn(ScaleRunsInEachState()),
+                         [](const ::testing::TestParamInfo<ScaleRunInAState>& row) {
+                             return std::string(row.param.State->Name) + row.param.Run.Name;
+                         });
+
 }  // namespace
+
