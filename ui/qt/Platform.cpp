@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QMessageBox>
 #include <chrono>
 #include <cstdio>
@@ -26,12 +28,14 @@ namespace {
 constexpr int LargestWindowIcon = 48;
 
 QIcon ApplicationIcon() {
-    // By their known names: listing the folder with a name filter would load a regular
-    // expression engine at every start.
+    // By their known names, read as PNG by Qt's own reader: listing the folder with a name
+    // filter would load a regular expression engine, and a reader left to find the format
+    // loads every image format plugin Qt has to ask it first.
     QIcon icon;
     for (const int size : {16, 24, 32, LargestWindowIcon}) {
-        const QString file = QStringLiteral(":/icons/AnchorForm-%1.png").arg(size);
-        if (QFile::exists(file)) icon.addFile(file, QSize(size, size));
+        QImageReader reader(QStringLiteral(":/icons/AnchorForm-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        if (const QImage image = reader.read(); !image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
 }
