@@ -1,10 +1,13 @@
-// Counts, with valgrind's callgrind, the instructions each program runs from its exec to the
-// moment it asks the X server to map its first window (the first call of xcb_map_window,
-// where callgrind is told to write what it has counted so far). The program itself is not
-// changed or told anything: once the server has mapped its window, the driver stops it from
-// outside (TERM, then KILL if it lingers). Counting stops at the request, not at the
-// MapNotify, because from then on the program's instructions depend on when the server's
-// answers arrive; until it, only on what the program does.
+// Counts, with valgrind's callgrind, the instructions each program's main thread runs from its
+// exec to the moment it asks the X server to map its first window (the first call of
+// xcb_map_window, where callgrind is told to write what it has counted so far). The program
+// itself is not changed or told anything: once the server has mapped its window, the driver
+// stops it from outside (TERM, then KILL if it lingers).
+// - Counting stops at the request, not at the MapNotify: from then on what a program does
+//   depends on when the server's answers arrive; until it, on what the program does.
+// - The main thread alone: everything up to the window is done there. Qt's own threads (the X
+//   event reader, the D-Bus connection's) run beside it in both programs alike, and how far
+//   they have got by the request depends on when the server and the bus answer.
 //
 // Runs the programs alternately, RUNS rounds, on the X display in $DISPLAY (a bare server),
 // and prints one line per run: name, round, instructions.
@@ -28,7 +31,7 @@
 namespace {
 
 // The instructions counted in a callgrind dump: its "summary:" line (older versions call it
-// "totals:").
+// "totals:"). With threads separate, callgrind writes one dump a thread, "-01" the main one.
 std::optional<long long> Instructions(const std::string& dump) {
     std::ifstream in(dump);
     std::string line;
@@ -73,10 +76,11 @@ int main(int argc, char** argv) {
             const std::string name = arg.substr(0, eq), program = arg.substr(eq + 1);
             const std::string file = out + "/" + name + "." + std::to_string(r);
             const qtbench::Started s = qtbench::StartAndAwaitMap(
-                x, {valgrind, "--tool=callgrind", "--dump-before=xcb_map_window", "--callgrind-out-file=" + file, program},
+                x, {valgrind, "--tool=callgrind", "--dump-before=xcb_map_window", "--separate-threads=yes",
+                    "--callgrind-out-file=" + file, program},
                 std::chrono::seconds(180));
             Stop(s.Pid);
-            const std::optional<long long> counted = Instructions(file + ".1");
+            const std::optional<long long> counted = Instructions(file + ".1-01");
             if (!s.Shown || !counted) {
                 std::fprintf(stderr, "qt_bench_count: %s %s\n", name.c_str(),
                              s.Shown ? "left no count up to its map request" : "showed no window in time");

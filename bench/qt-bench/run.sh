@@ -101,9 +101,9 @@ cat <<TABLE
 
 Measured by \`bench/qt-bench/run.sh\` against a minimal Qt program of our own that shows the
 same window with the same widgets, caption and font, placed by hand (\`MinimalForm.cpp\`):
-the limit for a Qt program. Instructions are counted by callgrind from the exec to the
-program's request to map its first window (where callgrind writes its count; the program is
-stopped from outside once the server has mapped it). Start-up runs from just before the
+the limit for a Qt program. Instructions are counted by callgrind, those of the main thread
+from the exec to the program's request to map its first window (where callgrind writes its
+count; the program is stopped from outside once the server has mapped it). Start-up runs from just before the
 process is started to the X server mapping its first window; peak memory is the maximum
 resident set size; processor time is that of a whole run, to the window closed.
 
