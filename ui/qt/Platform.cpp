@@ -52,11 +52,13 @@ Platform::Platform() {
     densities_ = std::make_unique<ScreenDensities>();
     // Without a window system there is no Qt application: making a window then fails with a
     // message naming the displays tried, and error boxes go to the standard error alone.
-    if (std::optional<std::string> unreachable = ChooseWindowSystem()) {
+    WindowSystems systems;
+    app_ = std::make_unique<QApplication>(argc_, argv_.data());
+    if (std::optional<std::string> unreachable = systems.Unreached()) {
         unreachable_ = std::move(*unreachable);
+        app_.reset();
         return;
     }
-    app_ = std::make_unique<QApplication>(argc_, argv_.data());
     densities_->Started();
     // Closing a window is the forms' business, and quitting the application's.
     QApplication::setQuitOnLastWindowClosed(false);
