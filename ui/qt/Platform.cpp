@@ -5,8 +5,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
-#include <QImageReader>
+#include <QImage>
 #include <QPixmap>
+#include <QResource>
 #include <QMessageBox>
 #include <chrono>
 #include <cstdio>
@@ -28,14 +29,15 @@ namespace {
 constexpr int LargestWindowIcon = 48;
 
 QIcon ApplicationIcon() {
-    // By their known names, read as PNG by Qt's own reader: listing the folder with a name
-    // filter would load a regular expression engine, and a reader left to find the format
-    // loads every image format plugin Qt has to ask it first.
+    // By their known names, as the pixels themselves: listing the folder with a name filter
+    // would load a regular expression engine, and PNG files an image reader (which asks every
+    // image format plugin Qt has first) and libpng, at every start.
     QIcon icon;
     for (const int size : {16, 24, 32, LargestWindowIcon}) {
-        QImageReader reader(QStringLiteral(":/icons/AnchorForm-%1.png").arg(size), "png");
-        reader.setAutoDetectImageFormat(false);
-        if (const QImage image = reader.read(); !image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+        // Stored uncompressed (linux/Embed.cmake): the data is the executable's own.
+        const QResource pixels(QStringLiteral(":/icons/AnchorForm-%1.rgba").arg(size));
+        if (pixels.size() != 4LL * size * size || pixels.compressionAlgorithm() != QResource::NoCompression) continue;
+        icon.addPixmap(QPixmap::fromImage(QImage(pixels.data(), size, size, QImage::Format_RGBA8888)));
     }
     return icon;
 }
