@@ -1,16 +1,20 @@
-// Counts, with valgrind's callgrind, the instructions each program's main thread runs from its
-// exec to the moment it asks the X server to map its first window (the first call of
-// xcb_map_window, where callgrind is told to write what it has counted so far). The program
-// itself is not changed or told anything: once the server has mapped its window, the driver
-// stops it from outside (TERM, then KILL if it lingers).
-// - Counting stops at the request, not at the MapNotify: from then on what a program does
-//   depends on when the server's answers arrive; until it, on what the program does.
-// - The main thread alone: everything up to the window is done there. Qt's own threads (the X
-//   event reader, the D-Bus connection's) run beside it in both programs alike, and how far
-//   they have got by the request depends on when the server and the bus answer.
+// Counts, with valgrind's callgrind, the instructions each program runs, two figures a run:
+// - to the first shown window: the main thread's, from the exec to the moment the program
+//   asks the X server to map its first window (the first call of xcb_map_window, where
+//   callgrind is told to write what it has counted so far);
+// - the whole run: every thread's, from the exec to the end of the process, the program asked
+//   to close its window as a window manager does (WM_DELETE_WINDOW) once the server has mapped
+//   it. What processor time measures, without the machine's load in it (and without the
+//   kernel's share).
+// The program itself is not changed or told anything: it is stopped from outside.
+// - Counting the first figure stops at the request, not at the MapNotify: from then on what a
+//   program does depends on when the server's answers arrive; until it, on what it does.
+// - The main thread alone there: everything up to the window is done on it. Qt's own threads
+//   (the X event reader, the D-Bus connection's) run beside it in both programs alike, and how
+//   far they have got by the request depends on when the server and the bus answer.
 //
 // Runs the programs alternately, RUNS rounds, on the X display in $DISPLAY (a bare server),
-// and prints one line per run: name, round, instructions.
+// and prints one line per run: name, round, instructions to the window, of the whole run.
 //
 //   qt_bench_count VALGRIND RUNS OUTDIR NAME=PROGRAM...
 #include <X11/Xlib.h>
@@ -20,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -41,16 +46,33 @@ std::optional<long long> Instructions(const std::string& dump) {
     return std::nullopt;
 }
 
-// Stops the process: TERM, then KILL unless it has ended within a minute (callgrind writes
-// its last dump on the way out). True when it was mapped and ended.
-void Stop(pid_t pid) {
-    kill(pid, SIGTERM);
+// Every instruction a run counted: the sum over the dumps of every part and thread, the files
+// "<file>.<part>-<thread>" and, for the part from the last dump to the end, "<file>-<thread>".
+std::optional<long long> AllInstructions(const std::string& file) {
+    const std::filesystem::path path(file);
+    const std::string stem = path.filename().string();
+    long long sum = 0;
+    int dumps = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(stem, 0) != 0 || name.size() == stem.size() || (name[stem.size()] != '.' && name[stem.size()] != '-'))
+            continue;
+        const std::optional<long long> counted = Instructions(entry.path().string());
+        if (!counted) return std::nullopt;
+        sum += *counted;
+        ++dumps;
+    }
+    return dumps > 0 ? std::optional(sum) : std::nullopt;
+}
+
+// Waits up to `limit` for the process to end; kills it if it has not. True when it ended.
+bool Ended(pid_t pid, std::chrono::seconds limit) {
     int status = 0;
-    if (polling::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(60),
-                           std::chrono::milliseconds(20)))
-        return;
+    if (polling::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, limit, std::chrono::milliseconds(20)))
+        return true;
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
+    return false;
 }
 
 }  // namespace
@@ -79,14 +101,19 @@ int main(int argc, char** argv) {
                 x, {valgrind, "--tool=callgrind", "--dump-before=xcb_map_window", "--separate-threads=yes",
                     "--callgrind-out-file=" + file, program},
                 std::chrono::seconds(180));
-            Stop(s.Pid);
-            const std::optional<long long> counted = Instructions(file + ".1-01");
-            if (!s.Shown || !counted) {
+            if (s.Shown) qtbench::AskToClose(x, s.Shown);
+            // Under callgrind a program runs some fifty times slower: it has minutes to close.
+            const bool ended = Ended(s.Pid, std::chrono::seconds(180));
+            const std::optional<long long> toWindow = Instructions(file + ".1-01");
+            const std::optional<long long> whole = AllInstructions(file);
+            if (!s.Shown || !ended || !toWindow || !whole) {
                 std::fprintf(stderr, "qt_bench_count: %s %s\n", name.c_str(),
-                             s.Shown ? "left no count up to its map request" : "showed no window in time");
+                             !s.Shown  ? "showed no window in time"
+                             : !ended  ? "did not end in time once asked to close"
+                                       : "left no count");
                 return 1;
             }
-            std::printf("%s %d %lld\n", name.c_str(), r, *counted);
+            std::printf("%s %d %lld %lld\n", name.c_str(), r, *toWindow, *whole);
             std::fflush(stdout);
         }
     XCloseDisplay(x);

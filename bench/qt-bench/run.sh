@@ -87,40 +87,46 @@ awaited timeout -k 10 900 "${conditions[@]}" build/qt-bench/qt_bench_driver "$ro
 read -r _ n min_med min_best min_mem min_cpu < <(grep '^minimal ' "$work/raw.txt")
 read -r _ _ af_med af_best af_mem af_cpu < <(grep '^AnchorForm ' "$work/raw.txt")
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-# The median of a program's counts, and every count in round order, in millions.
-median_count() { awk -v p="$1" '$1 == p { print $3 }' "$work/counts.txt" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
-each_count() { awk -v p="$1" '$1 == p { printf "%s%.3f", sep, $3 / 1e6; sep = ", " }' "$work/counts.txt"; }
-spread() { awk -v p="$1" '$1 == p { if (!n++ || $3 < lo) lo = $3; if ($3 > hi) hi = $3 } END { printf "%.2f", (hi - lo) * 100 / lo }' "$work/counts.txt"; }
-# The ratio of each round's pair, the lowest and highest.
-pair_ratios() { awk '$1 == "minimal" { m[$2] = $3 } $1 == "AnchorForm" { a[$2] = $3 } END { for (r in a) { q = a[r] / m[r]; if (lo == "" || q < lo) lo = q; if (q > hi) hi = q } printf "%.4f to %.4f", lo, hi }' "$work/counts.txt"; }
-min_ir=$(median_count minimal)
-af_ir=$(median_count AnchorForm)
+# Over the counted runs (column 3: to the first shown window; 4: the whole run), in millions:
+# a program's median, every count in round order, and their spread; each round's ratio.
+median_count() { awk -v p="$1" -v c="$2" '$1 == p { print $c }' "$work/counts.txt" | sort -n | awk '{ v[NR] = $1 } END { printf "%.3f", ((NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) / 1e6 }'; }
+each_count() { awk -v p="$1" -v c="$2" '$1 == p { printf "%s%.3f", sep, $c / 1e6; sep = ", " }' "$work/counts.txt"; }
+spread() { awk -v p="$1" -v c="$2" '$1 == p { if (!n++ || $c < lo) lo = $c; if ($c > hi) hi = $c } END { printf "%.2f", (hi - lo) * 100 / lo }' "$work/counts.txt"; }
+pair_ratios() { awk -v c="$1" '$1 == "minimal" { m[$2] = $c } $1 == "AnchorForm" { a[$2] = $c } END { for (r in a) { q = a[r] / m[r]; if (lo == "" || q < lo) lo = q; if (q > hi) hi = q } printf "%.4f to %.4f", lo, hi }' "$work/counts.txt"; }
+ratio4() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a / b }'; }
+min_ir=$(median_count minimal 3)
+af_ir=$(median_count AnchorForm 3)
+min_all=$(median_count minimal 4)
+af_all=$(median_count AnchorForm 4)
 {
 cat <<TABLE
 ## Linux program (Qt binding): start-up and memory
 
 Measured by \`bench/qt-bench/run.sh\` against a minimal Qt program of our own that shows the
 same window with the same widgets, caption and font, placed by hand (\`MinimalForm.cpp\`):
-the limit for a Qt program. Instructions are counted by callgrind, those of the main thread
-from the exec to the program's request to map its first window (where callgrind writes its
-count; the program is stopped from outside once the server has mapped it). Start-up runs from just before the
-process is started to the X server mapping its first window; peak memory is the maximum
-resident set size; processor time is that of a whole run, to the window closed.
+the limit for a Qt program. Instructions are counted by callgrind: to the first shown window
+those of the main thread from the exec to the program's request to map its first window
+(where callgrind writes its count); of a whole run those of every thread from the exec to the
+end, the program asked to close its window once the server has mapped it. Start-up runs from
+just before the process is started to the X server mapping its first window; peak memory is
+the maximum resident set size; processor time is that of a whole run, to the window closed.
 
-| program | instructions to the first shown window, median | start-up to first shown window, median (best) | peak resident memory | processor time of a run |
-|---|---|---|---|---|
-| minimal Qt program (three widgets placed by hand) | $(awk -v v="$min_ir" 'BEGIN { printf "%.3f", v / 1e6 }') M | ${min_med} ms (${min_best} ms) | $((min_mem / 1024)).$(( (min_mem % 1024) * 10 / 1024 )) MiB | ${min_cpu} ms |
-| AnchorForm (Qt binding) | $(awk -v v="$af_ir" 'BEGIN { printf "%.3f", v / 1e6 }') M | ${af_med} ms (${af_best} ms) | $((af_mem / 1024)).$(( (af_mem % 1024) * 10 / 1024 )) MiB | ${af_cpu} ms |
-| **ratio** (targets: instructions ≤ 1.005×, memory ≤ 1.02×, processor time ≤ 1.02×) | **$(awk -v a="$af_ir" -v b="$min_ir" 'BEGIN { printf "%.4f", a / b }')×** (pairs $(pair_ratios)) | **$(ratio "$af_med" "$min_med")×** (best $(ratio "$af_best" "$min_best")×) | **$(ratio "$af_mem" "$min_mem")×** | **$(ratio "$af_cpu" "$min_cpu")×** |
+| program | instructions to the first shown window, median | instructions of a whole run, median | start-up to first shown window, median (best) | peak resident memory | processor time of a run |
+|---|---|---|---|---|---|
+| minimal Qt program (three widgets placed by hand) | ${min_ir} M | ${min_all} M | ${min_med} ms (${min_best} ms) | $((min_mem / 1024)).$(( (min_mem % 1024) * 10 / 1024 )) MiB | ${min_cpu} ms |
+| AnchorForm (Qt binding) | ${af_ir} M | ${af_all} M | ${af_med} ms (${af_best} ms) | $((af_mem / 1024)).$(( (af_mem % 1024) * 10 / 1024 )) MiB | ${af_cpu} ms |
+| **ratio** (targets: instructions ≤ 1.005×, memory ≤ 1.02×, processor time ≤ 1.02×) | **$(ratio4 "$af_ir" "$min_ir")×** (pairs $(pair_ratios 3)) | **$(ratio4 "$af_all" "$min_all")×** (pairs $(pair_ratios 4)) | **$(ratio "$af_med" "$min_med")×** (best $(ratio "$af_best" "$min_best")×) | **$(ratio "$af_mem" "$min_mem")×** | **$(ratio "$af_cpu" "$min_cpu")×** |
 
-Counts of the $counts alternating counted runs each, in millions of instructions: minimal
-$(each_count minimal) (spread $(spread minimal) %); AnchorForm $(each_count AnchorForm)
-(spread $(spread AnchorForm) %). $n alternating timed runs each after one untimed run each.
+Counts of the $counts alternating counted runs each, in millions of instructions, to the first
+shown window: minimal $(each_count minimal 3) (spread $(spread minimal 3) %); AnchorForm
+$(each_count AnchorForm 3) (spread $(spread AnchorForm 3) %). Of the whole run: minimal
+$(each_count minimal 4) (spread $(spread minimal 4) %); AnchorForm $(each_count AnchorForm 4)
+(spread $(spread AnchorForm 4) %). $n alternating timed runs each after one untimed run each.
 All on a private Xvfb without a window manager, both programs in the same environment
 (private home and caches, fontconfig's warm, C.UTF-8, a private session bus without
 services); load average $(cut -d' ' -f1 /proc/loadavg) at the end; Release build,
 Qt $(pkg-config --modversion Qt6Widgets 2>/dev/null || echo 6), valgrind $("$valgrind" --version | sed 's/^valgrind-//'), $(nproc) cores.
-Wall-clock times follow the machine's load (other builds share its cores); instruction
-counts do not, and show what the layer itself adds.
+Wall-clock and processor times follow the machine's load (other builds share its cores);
+instruction counts do not, and show what the layer itself adds.
 TABLE
 } | tee bench/qt-RESULTS.md
