@@ -5,6 +5,7 @@
 #include <QLibrary>
 #include <QtGlobal>
 
+#include <mutex>
 #include <vector>
 
 namespace ui::qt {
@@ -56,16 +57,37 @@ std::string WaylandProblem() {
 constexpr char LastResort[] = "minimal";
 
 // What Qt says while it starts, held until it is known whether it reached a display: Qt's
-// warnings about each display it could not reach, and its hint to reinstall it, say less than
-// the one line naming them all. Qt starts on the main thread, before any thread of its own.
+// warnings about each display it could not reach say less than the one line naming them all.
+// Qt's own threads start meanwhile, and may say something too.
 struct Held {
     QtMsgType Type;
     QString Text;
 };
+std::mutex holding;
 std::vector<Held> held;
 QtMessageHandler passOn = nullptr;
 
-void Hold(QtMsgType type, const QMessageLogContext&, const QString& text) { held.push_back({type, text}); }
+// Gives Qt's messages back to the handler there was, and what was held to it unless `drop`.
+void PassOn(bool drop) {
+    qInstallMessageHandler(passOn);
+    std::vector<Held> messages;
+    {
+        const std::lock_guard lock(holding);
+        messages.swap(held);
+    }
+    if (!drop)
+        for (const Held& message : messages) qt_message_output(message.Type, QMessageLogContext(), message.Text);
+}
+
+void Hold(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    {
+        const std::lock_guard lock(holding);
+        held.push_back({type, text});
+    }
+    // A fatal message ends the process as soon as its handler returns: said at once, with
+    // what led to it.
+    if (type == QtFatalMsg) PassOn(false);
+}
 
 }  // namespace
 
@@ -95,25 +117,21 @@ WindowSystems::WindowSystems() {
 
 WindowSystems::~WindowSystems() {
     qputenv("QT_QPA_PLATFORM", chosen_);
-    if (lastResort_) qInstallMessageHandler(passOn);
-    held.clear();
+    if (lastResort_) PassOn(true);
 }
 
 std::optional<std::string> WindowSystems::Unreached() {
     if (!lastResort_) return std::nullopt;
-    qInstallMessageHandler(passOn);
-    if (QGuiApplication::platformName() != QLatin1String(LastResort)) {
-        // Said on the way to a display that answers: the user sees it as before.
-        for (const Held& message : held) qt_message_output(message.Type, QMessageLogContext(), message.Text);
-        held.clear();
-        return std::nullopt;
-    }
-    held.clear();
+    // Said on the way to a display that answers, it is the user's to see, as before.
+    const bool unreached = QGuiApplication::platformName() == QLatin1String(LastResort);
+    PassOn(unreached);
+    if (!unreached) return std::nullopt;
     std::string problems;
     for (const QByteArray& plugin : tried_) {
-        const std::string problem = plugin == "xcb" ? X11Problem() : WaylandProblem();
-        // Qt reached none; a display that answers now came too late (or Qt's plugin for it failed).
-        problems += (problems.empty() ? "" : "; ") + (problem.empty() ? "Qt could not start on " + plugin.toStdString() : problem);
+        std::string problem = plugin == "xcb" ? X11Problem() : WaylandProblem();
+        // A display that answers now did not while Qt tried it, or Qt's plugin for it failed.
+        if (problem.empty()) problem = "Qt did not start on " + plugin.toStdString();
+        problems += (problems.empty() ? "" : "; ") + problem;
     }
     return "Cannot open the display: " + problems;
 }
