@@ -28,7 +28,6 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "Launch.h"
 #include "shared/Wait.h"

@@ -6,9 +6,9 @@
 #include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QResource>
-#include <QMessageBox>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
