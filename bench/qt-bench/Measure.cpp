@@ -7,7 +7,9 @@
 //   - processor time: user and system time of the whole run, which a loaded machine does not
 //     stretch as it stretches wall-clock time.
 // Prints one line per program: name, runs, median and minimum start-up (ms), median peak
-// memory (KiB), median processor time (ms).
+// memory (KiB), median processor time (ms); then, for every program after the first, the
+// medians of its ratios to the first one's run of the same round, the two run back to back
+// under the same load: "pairs", name, start-up, peak memory, processor time.
 //
 //   qt_bench_driver ROUNDS NAME=PROGRAM...
 #include <X11/Xlib.h>
@@ -100,6 +102,14 @@ int main(int argc, char** argv) {
     for (const Program& p : programs)
         std::printf("%s %zu %.1f %.1f %.0f %.1f\n", p.name.c_str(), p.startup.size(), Median(p.startup),
                     *std::min_element(p.startup.begin(), p.startup.end()), Median(p.peak), Median(p.cpu));
+    const auto pairRatios = [&](const std::vector<double>& of, const std::vector<double>& to) {
+        std::vector<double> ratios;
+        for (std::size_t r = 0; r < of.size(); ++r) ratios.push_back(of[r] / to[r]);
+        return Median(ratios);
+    };
+    for (std::size_t i = 1; i < programs.size(); ++i)
+        std::printf("pairs %s %.3f %.3f %.3f\n", programs[i].name.c_str(), pairRatios(programs[i].startup, programs[0].startup),
+                    pairRatios(programs[i].peak, programs[0].peak), pairRatios(programs[i].cpu, programs[0].cpu));
     XCloseDisplay(x);
     return 0;
 }

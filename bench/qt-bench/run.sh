@@ -86,6 +86,7 @@ awaited timeout -k 10 900 "${conditions[@]}" build/qt-bench/qt_bench_driver "$ro
 
 read -r _ n min_med min_best min_mem min_cpu < <(grep '^minimal ' "$work/raw.txt")
 read -r _ _ af_med af_best af_mem af_cpu < <(grep '^AnchorForm ' "$work/raw.txt")
+read -r _ _ pair_start pair_mem pair_cpu < <(grep '^pairs AnchorForm ' "$work/raw.txt")
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 # Over the counted runs (column 3: to the first shown window; 4: the whole run), in millions:
 # a program's median, every count in round order, and their spread; each round's ratio.
@@ -115,13 +116,14 @@ the maximum resident set size; processor time is that of a whole run, to the win
 |---|---|---|---|---|---|
 | minimal Qt program (three widgets placed by hand) | ${min_ir} M | ${min_all} M | ${min_med} ms (${min_best} ms) | $((min_mem / 1024)).$(( (min_mem % 1024) * 10 / 1024 )) MiB | ${min_cpu} ms |
 | AnchorForm (Qt binding) | ${af_ir} M | ${af_all} M | ${af_med} ms (${af_best} ms) | $((af_mem / 1024)).$(( (af_mem % 1024) * 10 / 1024 )) MiB | ${af_cpu} ms |
-| **ratio** (targets: instructions ≤ 1.005×, memory ≤ 1.02×, processor time ≤ 1.02×) | **$(ratio4 "$af_ir" "$min_ir")×** (pairs $(pair_ratios 3)) | **$(ratio4 "$af_all" "$min_all")×** (pairs $(pair_ratios 4)) | **$(ratio "$af_med" "$min_med")×** (best $(ratio "$af_best" "$min_best")×) | **$(ratio "$af_mem" "$min_mem")×** | **$(ratio "$af_cpu" "$min_cpu")×** |
+| **ratio** (targets: instructions ≤ 1.005×, memory ≤ 1.02×, processor time ≤ 1.02×) | **$(ratio4 "$af_ir" "$min_ir")×** (pairs $(pair_ratios 3)) | **$(ratio4 "$af_all" "$min_all")×** (pairs $(pair_ratios 4)) | **$(ratio "$af_med" "$min_med")×** (best $(ratio "$af_best" "$min_best")×; pairs ${pair_start}×) | **$(ratio "$af_mem" "$min_mem")×** (pairs ${pair_mem}×) | **$(ratio "$af_cpu" "$min_cpu")×** (pairs ${pair_cpu}×) |
 
 Counts of the $counts alternating counted runs each, in millions of instructions, to the first
 shown window: minimal $(each_count minimal 3) (spread $(spread minimal 3) %); AnchorForm
 $(each_count AnchorForm 3) (spread $(spread AnchorForm 3) %). Of the whole run: minimal
 $(each_count minimal 4) (spread $(spread minimal 4) %); AnchorForm $(each_count AnchorForm 4)
-(spread $(spread AnchorForm 4) %). $n alternating timed runs each after one untimed run each.
+(spread $(spread AnchorForm 4) %). $n alternating timed runs each after one untimed run each;
+"pairs" is the median of the ratios of the two runs of a round, run back to back.
 All on a private Xvfb without a window manager, both programs in the same environment
 (private home and caches, fontconfig's warm, C.UTF-8, a private session bus without
 services); load average $(cut -d' ' -f1 /proc/loadavg) at the end; Release build,
