@@ -25,6 +25,7 @@ packages=(
   wayland-utils                                    # wayland-info: each output's scale as a client is told it
   gdb                                              # where a program's threads were, when a test finds it stuck
   stress-ng                                        # tests/stress.sh: the suites under synthetic load
+  valgrind                                         # bench/qt-bench: start-up counted in instructions (callgrind)
   fcitx5 fcitx5-mozc fcitx5-frontend-qt6           # Japanese input tests: the input method, Mozc, Qt's module
   python3-pyatspi at-spi2-core dbus                # accessibility tests: the tree read as a screen reader does
 )

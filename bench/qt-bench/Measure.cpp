@@ -7,17 +7,15 @@
 //   - processor time: user and system time of the whole run, which a loaded machine does not
 //     stretch as it stretches wall-clock time.
 // Prints one line per program: name, runs, median and minimum start-up (ms), median peak
-// memory (KiB), median processor time (ms).
+// memory (KiB), median processor time (ms); then, for every program after the first, the
+// medians of its ratios to the first one's run of the same round, the two run back to back
+// under the same load: "pairs", name, start-up, peak memory, processor time.
 //
 //   qt_bench_driver ROUNDS NAME=PROGRAM...
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,24 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "Launch.h"
 #include "shared/Wait.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-long PidOf(Display* x, Window w) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    long pid = -1;
-    if (XGetWindowProperty(x, w, XInternAtom(x, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                           &after, &data) == Success && data && count == 1)
-        pid = *reinterpret_cast<long*>(data);
-    if (data) XFree(data);
-    return pid;
-}
 
 struct Sample {
     double startupMs = -1;
@@ -53,41 +37,11 @@ struct Sample {
 
 Sample RunOnce(Display* x, const std::string& program) {
     Sample s;
-    XSync(x, True);  // nothing old in the queue
-    const auto start = Clock::now();
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // The driver stopped by a signal takes the program with it (both programs alike).
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) _exit(127);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    Window shown = 0;
-    const auto deadline = start + std::chrono::seconds(30);
-    while (!shown && Clock::now() < deadline) {
-        while (XPending(x)) {
-            XEvent e;
-            XNextEvent(x, &e);
-            if (e.type == MapNotify && e.xmap.event == DefaultRootWindow(x) && PidOf(x, e.xmap.window) == pid) {
-                s.startupMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-                shown = e.xmap.window;
-            }
-        }
-        pollfd fd{ConnectionNumber(x), POLLIN, 0};
-        if (!shown) poll(&fd, 1, 100);
-    }
-    if (shown) {
-        XEvent close{};
-        close.xclient.type = ClientMessage;
-        close.xclient.window = shown;
-        close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-        close.xclient.format = 32;
-        close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-        close.xclient.data.l[1] = CurrentTime;
-        XSendEvent(x, shown, False, NoEventMask, &close);
-        XFlush(x);
+    const qtbench::Started started = qtbench::StartAndAwaitMap(x, {program}, std::chrono::seconds(30));
+    const pid_t pid = started.Pid;
+    if (started.Shown) {
+        s.startupMs = std::chrono::duration<double, std::milli>(started.Mapped - started.Start).count();
+        qtbench::AskToClose(x, started.Shown);
     }
     // Bounded: a program that does not end by itself within the deadline is killed.
     int status = 0;
@@ -148,6 +102,14 @@ int main(int argc, char** argv) {
     for (const Program& p : programs)
         std::printf("%s %zu %.1f %.1f %.0f %.1f\n", p.name.c_str(), p.startup.size(), Median(p.startup),
                     *std::min_element(p.startup.begin(), p.startup.end()), Median(p.peak), Median(p.cpu));
+    const auto pairRatios = [&](const std::vector<double>& of, const std::vector<double>& to) {
+        std::vector<double> ratios;
+        for (std::size_t r = 0; r < of.size(); ++r) ratios.push_back(of[r] / to[r]);
+        return Median(ratios);
+    };
+    for (std::size_t i = 1; i < programs.size(); ++i)
+        std::printf("pairs %s %.3f %.3f %.3f\n", programs[i].name.c_str(), pairRatios(programs[i].startup, programs[0].startup),
+                    pairRatios(programs[i].peak, programs[0].peak), pairRatios(programs[i].cpu, programs[0].cpu));
     XCloseDisplay(x);
     return 0;
 }

@@ -16,6 +16,9 @@ script twice yields the same bytes and the committed .ico can be checked against
     make_icon.py                      rewrite resources/AnchorForm.ico
     make_icon.py --ico FILE           write the icon elsewhere
     make_icon.py --png-dir DIR        also write AnchorForm-<n>.png for every size (for Linux)
+    make_icon.py --rgba-dir DIR       also write AnchorForm-<n>.rgba for every size: the same
+                                      pixels as the PNG, uncompressed (the Linux window's icon,
+                                      which nothing then decodes at every start)
     make_icon.py --preview FILE       also write one PNG showing every size, enlarged, on light
                                       and dark backgrounds: for looking at the picture
     make_icon.py --check              write nothing; fail if the .ico is not what the script
@@ -367,6 +370,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--ico", default=os.path.join(here, "..", "AnchorForm.ico"))
     parser.add_argument("--png-dir")
+    parser.add_argument("--rgba-dir")
     parser.add_argument("--preview")
     parser.add_argument("--check", action="store_true")
     args = parser.parse_args()
@@ -388,6 +392,11 @@ def main():
         for size, rows in pictures:
             with open(os.path.join(args.png_dir, f"AnchorForm-{size}.png"), "wb") as f:
                 f.write(png(size, size, rows))
+    if args.rgba_dir:
+        os.makedirs(args.rgba_dir, exist_ok=True)
+        for size, rows in pictures:
+            with open(os.path.join(args.rgba_dir, f"AnchorForm-{size}.rgba"), "wb") as f:
+                f.write(b"".join(rows))
     if args.preview:
         with open(args.preview, "wb") as f:
             f.write(preview(pictures))

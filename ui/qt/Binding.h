@@ -4,7 +4,8 @@
 // and message boxes.
 //
 // What the executable embeds, in its Qt resources: every data resource the core asks for as
-// ":/rcdata/<NAME>", and the application icon as PNG files in ":/icons/".
+// ":/rcdata/<NAME>", and the window's icon as uncompressed RGBA pixels in
+// ":/icons/AnchorForm-<size>.rgba".
 
 #include <QPlainTextEdit>
 #include <QLineEdit>

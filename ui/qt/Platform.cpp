@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QImage>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QResource>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -26,12 +29,15 @@ namespace {
 constexpr int LargestWindowIcon = 48;
 
 QIcon ApplicationIcon() {
-    // By their known names: listing the folder with a name filter would load a regular
-    // expression engine at every start.
+    // By their known names, as the pixels themselves: listing the folder with a name filter
+    // would load a regular expression engine, and PNG files an image reader (which asks every
+    // image format plugin Qt has first) and libpng, at every start.
     QIcon icon;
     for (const int size : {16, 24, 32, LargestWindowIcon}) {
-        const QString file = QStringLiteral(":/icons/AnchorForm-%1.png").arg(size);
-        if (QFile::exists(file)) icon.addFile(file, QSize(size, size));
+        // Stored uncompressed (linux/Embed.cmake): the data is the executable's own.
+        const QResource pixels(QStringLiteral(":/icons/AnchorForm-%1.rgba").arg(size));
+        if (pixels.size() != 4LL * size * size || pixels.compressionAlgorithm() != QResource::NoCompression) continue;
+        icon.addPixmap(QPixmap::fromImage(QImage(pixels.data(), size, size, QImage::Format_RGBA8888)));
     }
     return icon;
 }
@@ -48,11 +54,13 @@ Platform::Platform() {
     densities_ = std::make_unique<ScreenDensities>();
     // Without a window system there is no Qt application: making a window then fails with a
     // message naming the displays tried, and error boxes go to the standard error alone.
-    if (std::optional<std::string> unreachable = ChooseWindowSystem()) {
+    WindowSystems systems;
+    app_ = std::make_unique<QApplication>(argc_, argv_.data());
+    if (std::optional<std::string> unreachable = systems.Unreached()) {
         unreachable_ = std::move(*unreachable);
+        app_.reset();
         return;
     }
-    app_ = std::make_unique<QApplication>(argc_, argv_.data());
     densities_->Started();
     // Closing a window is the forms' business, and quitting the application's.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,11 +1,11 @@
-// Which window system the Qt application starts on, and whether it can reach it.
+// Which window system the Qt application starts on, and why it cannot reach any.
 #include "WindowSystem.h"
 
-#include <QByteArray>
+#include <QGuiApplication>
 #include <QLibrary>
-#include <QList>
 #include <QtGlobal>
 
+#include <mutex>
 #include <vector>
 
 namespace ui::qt {
@@ -52,29 +52,85 @@ std::string WaylandProblem() {
     return {};
 }
 
+// Qt's platform that needs no display: it stands last, so that Qt, having reached none of the
+// others, starts on it instead of ending the process.
+constexpr char LastResort[] = "minimal";
+
+// What Qt says while it starts, held until it is known whether it reached a display: Qt's
+// warnings about each display it could not reach say less than the one line naming them all.
+// Qt's own threads start meanwhile, and may say something too.
+struct Held {
+    QtMsgType Type;
+    QString Text;
+};
+std::mutex holding;
+std::vector<Held> held;
+QtMessageHandler passOn = nullptr;
+
+// Gives Qt's messages back to the handler there was, and what was held to it unless `drop`.
+void PassOn(bool drop) {
+    qInstallMessageHandler(passOn);
+    std::vector<Held> messages;
+    {
+        const std::lock_guard lock(holding);
+        messages.swap(held);
+    }
+    if (!drop)
+        for (const Held& message : messages) qt_message_output(message.Type, QMessageLogContext(), message.Text);
+}
+
+void Hold(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    {
+        const std::lock_guard lock(holding);
+        held.push_back({type, text});
+    }
+    // A fatal message ends the process as soon as its handler returns: said at once, with
+    // what led to it.
+    if (type == QtFatalMsg) PassOn(false);
+}
+
 }  // namespace
 
-std::optional<std::string> ChooseWindowSystem() {
+WindowSystems::WindowSystems() {
     // Natively on Wayland where the desktop offers it, so that the window follows the scale of
     // the output it is on (through XWayland it would be drawn at one scale and stretched on
     // the others); X11 otherwise, and as the fallback where Qt has no Wayland plugin.
     const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
     const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", wayland ? (x11 ? "wayland;xcb" : "wayland") : "xcb");
-
-    // Qt tries them in the order given, each entry a plugin's name and its options.
-    std::string problems;
-    for (const QByteArray& entry : qgetenv("QT_QPA_PLATFORM").split(';')) {
+    chosen_ = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? QByteArray(wayland ? (x11 ? "wayland;xcb" : "wayland") : "xcb")
+                                                              : qgetenv("QT_QPA_PLATFORM");
+    // Qt tries them in the order given, each entry a plugin's name and its options. Whether a
+    // display answers is asked only when Qt has reached none: Qt connects to it anyway, and a
+    // connection of our own first would cost every start.
+    for (const QByteArray& entry : chosen_.split(';')) {
         const QByteArray plugin = entry.split(':').constFirst();
-        std::string problem;
-        if (plugin == "xcb")
-            problem = X11Problem();
-        else if (plugin.startsWith("wayland"))
-            problem = WaylandProblem();
-        else
-            return std::nullopt;  // not ours to judge: Qt tries it
-        if (problem.empty()) return std::nullopt;
+        if (plugin != "xcb" && !plugin.startsWith("wayland")) {
+            qputenv("QT_QPA_PLATFORM", chosen_);
+            return;  // not ours to judge: Qt tries it
+        }
+        tried_.push_back(plugin);
+    }
+    lastResort_ = true;
+    qputenv("QT_QPA_PLATFORM", chosen_ + ';' + LastResort);
+    passOn = qInstallMessageHandler(Hold);
+}
+
+WindowSystems::~WindowSystems() {
+    qputenv("QT_QPA_PLATFORM", chosen_);
+    if (lastResort_) PassOn(true);
+}
+
+std::optional<std::string> WindowSystems::Unreached() {
+    if (!lastResort_) return std::nullopt;
+    // Said on the way to a display that answers, it is the user's to see, as before.
+    const bool unreached = QGuiApplication::platformName() == QLatin1String(LastResort);
+    PassOn(unreached);
+    if (!unreached) return std::nullopt;
+    std::string problems;
+    for (const QByteArray& plugin : tried_) {
+        std::string problem = plugin == "xcb" ? X11Problem() : WaylandProblem();
+        // A display that answers now did not while Qt tried it, or Qt's plugin for it failed.
+        if (problem.empty()) problem = "Qt did not start on " + plugin.toStdString();
         problems += (problems.empty() ? "" : "; ") + problem;
     }
     return "Cannot open the display: " + problems;

@@ -1,15 +1,34 @@
 #pragma once
-// Which window system the Qt application starts on, and whether it can reach it: Qt ends the
+// Which window system the Qt application starts on, and why it cannot reach any: Qt ends the
 // process, with a message about reinstalling it, when none of those it is to try answers.
+
+#include <QByteArray>
+#include <QByteArrayList>
 
 #include <optional>
 #include <string>
 
 namespace ui::qt {
 
-// Sets the window systems Qt is to try (QT_QPA_PLATFORM) where the user has not, then tries
-// each as Qt would connect to it. Nothing when one answers, or when Qt is to try one this
-// does not know; otherwise why none can be reached, naming each display tried.
-std::optional<std::string> ChooseWindowSystem();
+// For as long as it lives, the window systems Qt is to try (QT_QPA_PLATFORM): the user's, or
+// ours where the user named none; and where each of them is one this knows, one more that
+// always starts, so that Qt starts whether or not a display answers. Made before the
+// application; afterwards the variable is the user's or ours again.
+class WindowSystems {
+public:
+    WindowSystems();
+    ~WindowSystems();
+    WindowSystems(const WindowSystems&) = delete;
+    WindowSystems& operator=(const WindowSystems&) = delete;
+
+    // Once the application is made: nothing when it runs on one of the window systems tried,
+    // otherwise why none could be reached, naming each display tried.
+    std::optional<std::string> Unreached();
+
+private:
+    QByteArray chosen_;          // the value without the one that always starts
+    QByteArrayList tried_;       // each entry's plugin
+    bool lastResort_ = false;    // whether the one that always starts was added
+};
 
 }  // namespace ui::qt
