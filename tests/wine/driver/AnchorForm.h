@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "Probe.h"
 #include "Process.h"
 #include "Windows.h"
-#include "probe/ProbeRequest.h"
 #include "shared/Expectations.h"
 
 namespace driver {
