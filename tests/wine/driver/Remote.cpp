@@ -48,7 +48,7 @@ DWORD RunRemoteThread(HANDLE process, LPTHREAD_START_ROUTINE start, void* parame
         UniqueHandle thread(CreateRemoteThread(process, nullptr, 0, start, parameter, 0, nullptr));
         if (!thread) throw LastError("CreateRemoteThread");
         if (WaitForSingleObject(thread.Get(), Millis(kThreadStart)) == WAIT_TIMEOUT && !HasRun(thread.Get())) {
-            NoteWineLoss("the thread it started in the program under test", attempt);
+            NoteWineLossOrThrow("the thread it started in the program under test", attempt, kThreadStart);
             continue;
         }
         if (WaitForSingleObject(thread.Get(), Millis(kPatience)) != WAIT_OBJECT_0)
