@@ -20,9 +20,16 @@ struct Worker {
     std::condition_variable Changed;
     bool Running = false;
     std::function<void()> Job;  // empty while idle
+    // How long its reaches have waited for starts that Wine lost; read by the test's thread
+    // when a reach runs out of time.
+    std::atomic<Duration::rep> WaitedForLosses{0};
 };
 
+// The worker this thread is, if it is one.
+thread_local Worker* self = nullptr;
+
 void Serve(const std::shared_ptr<Worker>& worker) {
+    self = worker.get();
     std::unique_lock lock(worker->Lock);
     worker->Running = true;
     worker->Changed.notify_all();
@@ -49,15 +56,12 @@ std::shared_ptr<Worker> StartWorker() {
 }
 
 std::shared_ptr<Worker> current;
-
-// Noted by the worker, read by the test's thread.
 std::atomic<int> lost{0};
-std::atomic<Duration::rep> waitedForLosses{0};
 
 }  // namespace
 
 void NoteWineLossOrThrow(const std::string& what, int start, Duration waited) {
-    waitedForLosses += waited.count();
+    if (self) self->WaitedForLosses += waited.count();
     std::fprintf(stderr, "driver: Wine lost %s (start %d of %d; %d lost in this run)\n", what.c_str(), start, kStartsBeforeGivingUp, ++lost);
     std::fflush(stderr);
     if (start == kStartsBeforeGivingUp)
@@ -67,14 +71,14 @@ void NoteWineLossOrThrow(const std::string& what, int start, Duration waited) {
 void RunOnWorker(const char* what, std::function<void()> job, Duration limit) {
     if (!current) current = StartWorker();
     const std::shared_ptr<Worker> worker = current;
-    const Duration::rep lostBefore = waitedForLosses;
+    const Duration::rep lostBefore = worker->WaitedForLosses;
     std::unique_lock lock(worker->Lock);
     worker->Job = std::move(job);
     worker->Changed.notify_all();
     if (worker->Changed.wait_for(lock, limit, [&] { return !worker->Job; })) return;
     current = nullptr;
     const std::string bound = std::string(what) + " within " + std::to_string(limit.count()) + " ms";
-    const Duration::rep lostMeanwhile = waitedForLosses - lostBefore;
+    const Duration::rep lostMeanwhile = worker->WaitedForLosses - lostBefore;
     if (lostMeanwhile == 0) throw std::runtime_error("the program under test did not take " + bound);
     throw std::runtime_error("the driver did not finish " + bound + ": " + std::to_string(lostMeanwhile) +
                              " ms of it went to waiting for starts that Wine lost (above) and starting them again");
