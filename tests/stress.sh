@@ -14,8 +14,9 @@
 #                as ./test runs them; e.g. -- -L wine -LE storm)
 #
 # The presets must be built (./test, or cmake --build --preset P). Each round's output, a
-# CTest log and a JUnit file per suite, stays in build/stress/<round>/; the table comes from
-# the JUnit files (tests/stress-report.py). Exits 1 when any test failed in any round.
+# CTest log and a JUnit file per suite with all that each test printed, stays in
+# build/stress/<round>/; the table comes from the JUnit files (tests/stress-report.py). Exits 1
+# when any test failed in any round.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit
 # shellcheck source=scripts/lib/processes.sh
@@ -73,8 +74,11 @@ started=$SECONDS
 for ((round = 1; round <= runs; round++)); do
   mkdir -p "$root/$round"
   for preset in "${presets[@]}"; do
+    # Everything each test printed, passed or not, in the JUnit file: a rare failure is looked
+    # into beside the rounds that passed.
     start_suite "$preset" "$root/$round/$preset.log" "${pinned[@]}" ctest --preset "$preset" -j 2 \
-      --output-junit "$root/$round/$preset.xml" "${ctest_arguments[@]}"
+      --output-junit "$root/$round/$preset.xml" --test-output-size-passed 4000000 --test-output-size-failed 4000000 \
+      "${ctest_arguments[@]}"
   done
   finish_suites report
 done
