@@ -3,12 +3,14 @@
 # prints for every test how often it failed and its slowest time. A test that holds here holds
 # in CI on a build machine of those cores.
 #
-#   tests/stress.sh [-n RUNS] [-c CORES] [-l WORKERS] [PRESET...] [-- CTEST-ARGUMENT...]
+#   tests/stress.sh [-n RUNS] [-c CORES] [-l WORKERS] [-f] [PRESET...] [-- CTEST-ARGUMENT...]
 #
 #   -n RUNS      rounds (5); in each, every PRESET's suite runs once, all of them side by side
 #   -c CORES     a CPU list for taskset (0,1 or 2-3, say); every suite and all it starts runs
 #                on those cores only (all cores when not given)
 #   -l WORKERS   stress-ng workers kept busy on the same cores for the whole run (none)
+#   -f           the Wine prefixes made afresh in every round, as a fresh clone's first ./test
+#                makes them (kept from round to round when not given)
 #   PRESET       native, linux or windows (all three when none is named)
 #   CTEST-...    what each ctest gets besides --preset and -j 2 (-LE setup when none is given,
 #                as ./test runs them; e.g. -- -L wine -LE storm)
@@ -24,16 +26,18 @@ source "scripts/lib/processes.sh"
 # shellcheck source=scripts/lib/suites.sh
 source "scripts/lib/suites.sh"
 
-usage() { echo "usage: tests/stress.sh [-n RUNS] [-c CORES] [-l WORKERS] [PRESET...] [-- CTEST-ARGUMENT...]" >&2; exit 2; }
+usage() { echo "usage: tests/stress.sh [-n RUNS] [-c CORES] [-l WORKERS] [-f] [PRESET...] [-- CTEST-ARGUMENT...]" >&2; exit 2; }
 runs=5
 cores=""
 workers=0
+fresh_prefixes=""
 presets=()
 while (($#)); do
   case $1 in
     -n) [[ ${2:-} =~ ^[1-9][0-9]*$ ]] || usage; runs=$2; shift 2 ;;
     -c) [[ ${2:-} =~ ^[0-9,-]+$ ]] || usage; cores=$2; shift 2 ;;
     -l) [[ ${2:-} =~ ^[0-9]+$ ]] || usage; workers=$2; shift 2 ;;
+    -f) fresh_prefixes=1; shift ;;
     native | linux | windows) presets+=("$1"); shift ;;
     --) shift; break ;;
     *) usage ;;
@@ -73,6 +77,7 @@ report() {  # NAME LOG STATUS
 started=$SECONDS
 for ((round = 1; round <= runs; round++)); do
   mkdir -p "$root/$round"
+  [[ -z $fresh_prefixes ]] || rm -rf build/windows/wine-prefixes
   for preset in "${presets[@]}"; do
     # Everything each test printed, passed or not, in the JUnit file: a rare failure is looked
     # into beside the rounds that passed.
@@ -84,5 +89,5 @@ for ((round = 1; round <= runs; round++)); do
 done
 
 echo
-echo "stress: $runs rounds of ${presets[*]} in $(((SECONDS - started) / 60)) min${cores:+ on cores $cores}${load_pid:+, $workers load workers}"
+echo "stress: $runs rounds of ${presets[*]} in $(((SECONDS - started) / 60)) min${cores:+ on cores $cores}${load_pid:+, $workers load workers}${fresh_prefixes:+, Wine prefixes made afresh every round}"
 python3 tests/stress-report.py "$root"
