@@ -14,35 +14,46 @@ namespace driver {
 
 namespace {
 
-// The probe's StartServing as loaded into the process: loads the probe there and finds it at
-// the same offset from the module's base as here.
-LPTHREAD_START_ROUTINE RemoteProbe(HANDLE process, DWORD processId) {
-    const std::wstring path = WinePath(DRIVER_PROBE_DLL);
-    const HMODULE local = LoadLibraryW(path.c_str());
-    if (!local) throw LastError("LoadLibraryW " + Narrow(path));
-    const auto offset = reinterpret_cast<std::uintptr_t>(GetProcAddress(local, "StartServing")) - reinterpret_cast<std::uintptr_t>(local);
-
-    // Kernel32 is at the same address in every process of a session.
-    const RemoteMemory name(process, (path.size() + 1) * sizeof(wchar_t));
-    name.Write(path.c_str(), (path.size() + 1) * sizeof(wchar_t));
-    const auto loadLibrary = AsThreadStart(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "LoadLibraryW"));
-    if (RunRemoteThread(process, loadLibrary, name.Address()) == 0)
-        throw std::runtime_error("the program under test could not load the probe");
-
-    UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId));
-    if (!snapshot) throw LastError("CreateToolhelp32Snapshot");
-    MODULEENTRY32W module{};
-    module.dwSize = sizeof module;
-    wchar_t localName[MAX_PATH] = {};
-    GetModuleFileNameW(local, localName, MAX_PATH);
-    const std::wstring wanted = localName;
-    const std::wstring baseName = wanted.substr(wanted.find_last_of(L"\\/") + 1);
-    for (BOOL more = Module32FirstW(snapshot.Get(), &module); more; more = Module32NextW(snapshot.Get(), &module)) {
-        if (CompareStringOrdinal(module.szModule, -1, baseName.c_str(), -1, TRUE) == CSTR_EQUAL)
-            return reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<std::uintptr_t>(module.modBaseAddr) + offset);
+// The probe loaded into the program: its exports are at the same offsets from its base there
+// as here.
+class LoadedProbe {
+public:
+    LoadedProbe(HANDLE process, DWORD processId) {
+        const std::wstring path = WinePath(DRIVER_PROBE_DLL);
+        local_ = LoadLibraryW(path.c_str());
+        if (!local_) throw LastError("LoadLibraryW " + Narrow(path));
+        // Kernel32 is at the same address in every process of a session.
+        const RemoteMemory name(process, (path.size() + 1) * sizeof(wchar_t));
+        name.Write(path.c_str(), (path.size() + 1) * sizeof(wchar_t));
+        const auto loadLibrary = AsThreadStart(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "LoadLibraryW"));
+        if (RunRemoteThread(process, loadLibrary, name.Address()) == 0) throw std::runtime_error("the program under test could not load the probe");
+        remote_ = BaseInProcess(processId);
     }
-    throw std::runtime_error("the probe is not among the modules of the program under test");
-}
+    LPTHREAD_START_ROUTINE Export(const char* name) const {
+        const auto offset = reinterpret_cast<std::uintptr_t>(GetProcAddress(local_, name)) - reinterpret_cast<std::uintptr_t>(local_);
+        return reinterpret_cast<LPTHREAD_START_ROUTINE>(remote_ + offset);
+    }
+
+private:
+    std::uintptr_t BaseInProcess(DWORD processId) const {
+        UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId));
+        if (!snapshot) throw LastError("CreateToolhelp32Snapshot");
+        MODULEENTRY32W module{};
+        module.dwSize = sizeof module;
+        wchar_t localName[MAX_PATH] = {};
+        GetModuleFileNameW(local_, localName, MAX_PATH);
+        const std::wstring wanted = localName;
+        const std::wstring baseName = wanted.substr(wanted.find_last_of(L"\\/") + 1);
+        for (BOOL more = Module32FirstW(snapshot.Get(), &module); more; more = Module32NextW(snapshot.Get(), &module)) {
+            if (CompareStringOrdinal(module.szModule, -1, baseName.c_str(), -1, TRUE) == CSTR_EQUAL)
+                return reinterpret_cast<std::uintptr_t>(module.modBaseAddr);
+        }
+        throw std::runtime_error("the probe is not among the modules of the program under test");
+    }
+
+    HMODULE local_ = nullptr;
+    std::uintptr_t remote_ = 0;
+};
 
 // Why the probe gave no answer, as a failure says it.
 std::string WhyUnanswered(const protocol::AnswerHead& head) {
@@ -93,11 +104,14 @@ typename Q::Answer Ask(const Process& owner, const Q& question) {
 
 std::uint64_t Handle(HWND window) { return reinterpret_cast<std::uintptr_t>(window); }
 
-// Loads the probe into a program held at its entry point and has it serve.
+// Loads the probe into a program held at its entry point, has it make its pipe and starts its
+// serving thread.
 void ServeProbe(const Process& program) {
     Bounded("the probe", [process = program.Handle(), id = program.Id()] {
-        const DWORD error = RunRemoteThread(process, RemoteProbe(process, id), nullptr);
-        if (error != 0) throw std::runtime_error("the probe could not start serving in the program (error " + std::to_string(error) + ")");
+        const LoadedProbe probe(process, id);
+        if (const DWORD error = RunRemoteThread(process, probe.Export("MakePipe"), nullptr))
+            throw std::runtime_error("the probe could not make its pipe in the program (error " + std::to_string(error) + ")");
+        StartRemoteThread(process, probe.Export("Serve"), "the probe's serving thread in the program under test");
     }, 3 * kPatience);
 }
 

@@ -59,10 +59,18 @@ DWORD RunRemoteThread(HANDLE process, LPTHREAD_START_ROUTINE start, void* parame
     }
 }
 
+void StartRemoteThread(HANDLE process, LPTHREAD_START_ROUTINE start, const char* what) {
+    for (int attempt = 1;; ++attempt) {
+        UniqueHandle thread(CreateRemoteThread(process, nullptr, 0, start, nullptr, 0, nullptr));
+        if (!thread) throw LastError("CreateRemoteThread");
+        if (WaitUntil([&] { return HasRun(thread.Get()); }, kThreadStart)) return;
+        NoteWineLossOrThrow(what, attempt, kThreadStart);
+    }
+}
+
 LPTHREAD_START_ROUTINE AsThreadStart(FARPROC procedure) {
     // Through the one function pointer type every other converts to without complaint.
     return reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void (*)()>(procedure));
 }
-
 
 }  // namespace driver

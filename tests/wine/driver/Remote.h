@@ -30,6 +30,9 @@ private:
 // kThreadStart for the thread to run, starting it again when Wine lost it, then up to
 // kPatience for it to finish.
 DWORD RunRemoteThread(HANDLE process, LPTHREAD_START_ROUTINE start, void* parameter);
+// Starts `start` on a new thread of the process that runs on after this returns, once the
+// thread has run; starts it again when Wine lost it (`what` names it then).
+void StartRemoteThread(HANDLE process, LPTHREAD_START_ROUTINE start, const char* what);
 LPTHREAD_START_ROUTINE AsThreadStart(FARPROC procedure);
 
 }  // namespace driver

@@ -2,8 +2,9 @@
 // not carry WM_GETFONT between processes, fonts and shared icons are handles of the process
 // that made them, and what the program holds is counted from within it.
 //
-// The driver starts it once, on a thread of its own in the program while the program is held
-// at its entry point, and asks it to serve; every later question comes on its pipe.
+// While the program is held at its entry point, the driver has it make its pipe and then
+// starts its serving thread, on threads of its own in the program; every later question comes
+// on the pipe.
 // A thread the driver started in the running program would be a hazard: Wine starts it from
 // whatever the program's thread is doing, in a signal handler, and a program caught inside
 // the C library's malloc (painting, say) then waits for its own heap's lock for ever, or has
@@ -135,10 +136,28 @@ void AnswerMessage(const Message& message, Message& reply, std::tuple<Q...>*) {
     reply.Size = sizeof refused;
 }
 
-// One question at a time, for as long as the program runs; the driver's waits are bounded.
-DWORD WINAPI ServeQuestions(void* pipe) {
+HANDLE pipe = INVALID_HANDLE_VALUE;
+
+}  // namespace
+
+// Makes the pipe, before the driver asks anything; 0, or why it could not.
+extern "C" __declspec(dllexport) DWORD WINAPI MakePipe(void*) {
+    wchar_t name[64];
+    protocol::PipeName(GetCurrentProcessId(), name);
+    constexpr DWORD kBuffer = protocol::kLargestMessage;
+    pipe = CreateNamedPipeW(name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, kBuffer, kBuffer, 0, nullptr);
+    return pipe == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+}
+
+// Answers on the pipe, one question at a time, for as long as the program runs; the driver's
+// waits are bounded. Started by the driver, which sees that Wine has not lost it.
+extern "C" __declspec(dllexport) DWORD WINAPI Serve(void*) {
     for (;;) {
-        if (!ConnectNamedPipe(pipe, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) continue;
+        if (!ConnectNamedPipe(pipe, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) {
+            // A client gone before it was served (ERROR_NO_DATA) still holds the instance.
+            DisconnectNamedPipe(pipe);
+            continue;
+        }
         Message message, reply;
         DWORD written = 0;
         if (ReadFile(pipe, message.Bytes, sizeof message.Bytes, &message.Size, nullptr)) {
@@ -148,20 +167,4 @@ DWORD WINAPI ServeQuestions(void* pipe) {
         }
         DisconnectNamedPipe(pipe);
     }
-}
-
-}  // namespace
-
-// Started once, on a thread of the driver's: makes the pipe before it returns, so that the
-// driver's first question finds it, and leaves a thread of the probe's own to answer on it.
-extern "C" __declspec(dllexport) DWORD WINAPI StartServing(void*) {
-    wchar_t name[64];
-    protocol::PipeName(GetCurrentProcessId(), name);
-    constexpr DWORD kBuffer = protocol::kLargestMessage;
-    const HANDLE pipe = CreateNamedPipeW(name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, kBuffer, kBuffer, 0, nullptr);
-    if (pipe == INVALID_HANDLE_VALUE) return GetLastError();
-    const HANDLE thread = CreateThread(nullptr, 0, ServeQuestions, pipe, 0, nullptr);
-    if (!thread) return GetLastError();
-    CloseHandle(thread);
-    return 0;
 }
