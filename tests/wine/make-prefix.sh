@@ -36,9 +36,20 @@ fail() {
 }
 reg() { timeout -k 5 60 wine reg add "$@" /f >>"$log" 2>&1 || fail "reg add $*"; }
 
-rm -rf "$prefix"
-mkdir -p "$(dirname "$prefix")"
-timeout -k 5 180 wineboot -i >>"$log" 2>&1 || fail "wineboot -i"
+# Now and then Wine's loader fails to start wineboot in the prefix it is making ("could not
+# load kernel32.dll", a second into it), before anything of ours runs there: that is Wine's,
+# and the prefix is made again from nothing, 3 starts in all. Any other failure is reported.
+for start in 1 2 3; do
+  rm -rf "$prefix"
+  mkdir -p "$(dirname "$prefix")"
+  : >"$log"
+  timeout -k 5 180 wineboot -i >>"$log" 2>&1 && break
+  lost=$(grep -m1 'could not load kernel32.dll' "$log") || fail "wineboot -i"
+  timeout -k 5 30 wineserver -k >/dev/null 2>&1
+  timeout -k 5 60 wineserver -w >/dev/null 2>&1
+  echo "make-prefix: Wine lost its start in the new prefix $prefix ($lost; start $start of 3)" >&2
+  ((start < 3)) || fail "wineboot -i: Wine could not start in a new prefix 3 times in a row"
+done
 
 # Both places Wine reads the screen density from.
 reg 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi"
