@@ -36,15 +36,24 @@ fail() {
 }
 reg() { timeout -k 5 60 wine reg add "$@" /f >>"$log" 2>&1 || fail "reg add $*"; }
 
+# A prefix takes about 700 MiB; on a full disk Wine's loader fails as below, which is no loss
+# of Wine's.
+need_room() {
+  local free
+  free=$(df -Pm "$(dirname "$prefix")" | awk 'NR == 2 { print $4 }')
+  ((free >= 1024)) || fail "only $free MiB free for $prefix: a prefix takes about 700 MiB"
+}
 # Now and then Wine's loader fails to start wineboot in the prefix it is making ("could not
 # load kernel32.dll", a second into it), before anything of ours runs there: that is Wine's,
 # and the prefix is made again from nothing, 3 starts in all. Any other failure is reported.
 for start in 1 2 3; do
   rm -rf "$prefix"
   mkdir -p "$(dirname "$prefix")"
+  need_room
   : >"$log"
   timeout -k 5 180 wineboot -i >>"$log" 2>&1 && break
   lost=$(grep -m1 'could not load kernel32.dll' "$log") || fail "wineboot -i"
+  need_room
   timeout -k 5 30 wineserver -k >/dev/null 2>&1
   timeout -k 5 60 wineserver -w >/dev/null 2>&1
   echo "make-prefix: Wine lost its start in the new prefix $prefix ($lost; start $start of 3)" >&2
