@@ -107,6 +107,7 @@ enum class Outcome : std::uint32_t {
 
 // ---- the messages ----
 
+// A question's number on the pipe: its place in Questions.
 template <class Q, class List = Questions>
 struct KindOf;
 template <class Q, class... Rest>
@@ -120,7 +121,8 @@ struct Asked {
     Q Question{};
 };
 
-// What every answer begins with: an outcome other than Answered comes with no answer.
+// What every answer begins with. With an outcome other than Answered the answer is left empty;
+// a message the probe does not know gets the head alone.
 struct AnswerHead {
     Outcome Result = Outcome::Answered;
     char Named[64] = {};  // what kept the probe from answering, where the outcome names one
