@@ -34,7 +34,13 @@ fail() {
   timeout -k 5 30 wineserver -k >/dev/null 2>&1
   exit 1
 }
-reg() { timeout -k 5 60 wine reg add "$@" /f >>"$log" 2>&1 || fail "reg add $*"; }
+# A failure says its status and time: reg add has been seen failing now and then, at once and
+# without a word, in a new prefix.
+reg() {
+  local started=$SECONDS status=0
+  timeout -k 5 60 wine reg add "$@" /f >>"$log" 2>&1 || status=$?
+  ((status == 0)) || fail "reg add $* (exit status $status after $((SECONDS - started)) s)"
+}
 
 # A prefix takes about 700 MiB; on a full disk Wine's loader fails as below, which is no loss
 # of Wine's.
