@@ -13,7 +13,8 @@ dpi=$2
 desktop=${3:-}
 
 export WINEPREFIX=$prefix WINEARCH=win64
-export WINEDEBUG=${WINEDEBUG:--all}
+# The loader's own errors (channel virtual) name a start that Wine lost (below).
+export WINEDEBUG=${WINEDEBUG:--all},err+virtual
 # No Mono or Gecko: nothing here needs them, and their installers would wait for a click. No
 # menu builder: a new prefix would otherwise register its programs in the build machine's menus.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -34,31 +35,43 @@ fail() {
   timeout -k 5 30 wineserver -k >/dev/null 2>&1
   exit 1
 }
-# A failure says its status and time: reg add has been seen failing now and then, at once and
-# without a word, in a new prefix.
+# Now and then Wine's loader cannot start a process, before any of it runs: "failed to map the
+# shared user data: c0000018" (its fixed address taken), or "could not load kernel32.dll". That
+# start is Wine's loss, and is made again.
+lost_start() {  # OUTPUT: the loader's words, if it lost the start
+  grep -m1 -E 'failed to map the shared user data|could not load kernel32\.dll' "$1"
+}
 reg() {
-  local started=$SECONDS status=0
-  timeout -k 5 60 wine reg add "$@" /f >>"$log" 2>&1 || status=$?
-  ((status == 0)) || fail "reg add $* (exit status $status after $((SECONDS - started)) s)"
+  local start status out lost
+  out=$(mktemp "${TMPDIR:-/tmp}/make-prefix.XXXXXX")
+  for start in 1 2 3; do
+    status=0
+    timeout -k 5 60 wine reg add "$@" /f >"$out" 2>&1 || status=$?
+    cat "$out" >>"$log"
+    ((status != 0)) || break
+    lost=$(lost_start "$out") || { rm -f "$out"; fail "reg add $* (exit status $status)"; }
+    echo "make-prefix: Wine lost its start of reg add ($lost; start $start of 3)" >&2
+    ((start < 3)) || { rm -f "$out"; fail "reg add $*: Wine could not start it 3 times in a row"; }
+  done
+  rm -f "$out"
 }
 
-# A prefix takes about 700 MiB; on a full disk Wine's loader fails as below, which is no loss
-# of Wine's.
+# A prefix takes about 700 MiB; on a full disk Wine's loader fails as in a lost start, which
+# is no loss of Wine's.
 need_room() {
   local free
   free=$(df -Pm "$(dirname "$prefix")" | awk 'NR == 2 { print $4 }')
   ((free >= 1024)) || fail "only $free MiB free for $prefix: a prefix takes about 700 MiB"
 }
-# Now and then Wine's loader fails to start wineboot in the prefix it is making ("could not
-# load kernel32.dll", a second into it), before anything of ours runs there: that is Wine's,
-# and the prefix is made again from nothing, 3 starts in all. Any other failure is reported.
+# A wineboot that Wine's loader could not start (a second into it, nothing of ours yet in the
+# prefix): the prefix is made again from nothing, 3 starts in all. Any other failure is reported.
 for start in 1 2 3; do
   rm -rf "$prefix"
   mkdir -p "$(dirname "$prefix")"
   need_room
   : >"$log"
   timeout -k 5 180 wineboot -i >>"$log" 2>&1 && break
-  lost=$(grep -m1 'could not load kernel32.dll' "$log") || fail "wineboot -i"
+  lost=$(lost_start "$log") || fail "wineboot -i"
   need_room
   timeout -k 5 30 wineserver -k >/dev/null 2>&1
   timeout -k 5 60 wineserver -w >/dev/null 2>&1
