@@ -13,7 +13,8 @@ dpi=$2
 desktop=${3:-}
 
 export WINEPREFIX=$prefix WINEARCH=win64
-export WINEDEBUG=${WINEDEBUG:--all}
+# The loader's own errors (channel virtual) name a start that Wine lost (below).
+export WINEDEBUG=${WINEDEBUG:--all},err+virtual
 # No Mono or Gecko: nothing here needs them, and their installers would wait for a click. No
 # menu builder: a new prefix would otherwise register its programs in the build machine's menus.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -34,11 +35,49 @@ fail() {
   timeout -k 5 30 wineserver -k >/dev/null 2>&1
   exit 1
 }
-reg() { timeout -k 5 60 wine reg add "$@" /f >>"$log" 2>&1 || fail "reg add $*"; }
+# Now and then Wine's loader cannot start a process, before any of it runs: "failed to map the
+# shared user data: c0000018" (its fixed address taken), or "could not load kernel32.dll". That
+# start is Wine's loss, and is made again.
+lost_start() {  # OUTPUT: the loader's words, if it lost the start
+  grep -m1 -E 'failed to map the shared user data|could not load kernel32\.dll' "$1"
+}
+reg() {
+  local start status out lost
+  out=$(mktemp "${TMPDIR:-/tmp}/make-prefix.XXXXXX")
+  for start in 1 2 3; do
+    status=0
+    timeout -k 5 60 wine reg add "$@" /f >"$out" 2>&1 || status=$?
+    cat "$out" >>"$log"
+    ((status != 0)) || break
+    lost=$(lost_start "$out") || { rm -f "$out"; fail "reg add $* (exit status $status)"; }
+    echo "make-prefix: Wine lost its start of reg add ($lost; start $start of 3)" >&2
+    ((start < 3)) || { rm -f "$out"; fail "reg add $*: Wine could not start it 3 times in a row"; }
+  done
+  rm -f "$out"
+}
 
-rm -rf "$prefix"
-mkdir -p "$(dirname "$prefix")"
-timeout -k 5 180 wineboot -i >>"$log" 2>&1 || fail "wineboot -i"
+# A prefix takes about 700 MiB; on a full disk Wine's loader fails as in a lost start, which
+# is no loss of Wine's.
+need_room() {
+  local free
+  free=$(df -Pm "$(dirname "$prefix")" | awk 'NR == 2 { print $4 }')
+  ((free >= 1024)) || fail "only $free MiB free for $prefix: a prefix takes about 700 MiB"
+}
+# A wineboot that Wine's loader could not start (a second into it, nothing of ours yet in the
+# prefix): the prefix is made again from nothing, 3 starts in all. Any other failure is reported.
+for start in 1 2 3; do
+  rm -rf "$prefix"
+  mkdir -p "$(dirname "$prefix")"
+  need_room
+  : >"$log"
+  timeout -k 5 180 wineboot -i >>"$log" 2>&1 && break
+  lost=$(lost_start "$log") || fail "wineboot -i"
+  need_room
+  timeout -k 5 30 wineserver -k >/dev/null 2>&1
+  timeout -k 5 60 wineserver -w >/dev/null 2>&1
+  echo "make-prefix: Wine lost its start in the new prefix $prefix ($lost; start $start of 3)" >&2
+  ((start < 3)) || fail "wineboot -i: Wine could not start in a new prefix 3 times in a row"
+done
 
 # Both places Wine reads the screen density from.
 reg 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi"

@@ -57,7 +57,9 @@ mkdir -p "$prefix_root" || fail "cannot make $prefix_root"
 prefix_root=$(cd "$prefix_root" && pwd)
 export WINEPREFIX="$prefix_root/$prefix_name"
 export WINEARCH=win64
-export WINEDEBUG=${ANCHORFORM_WINEDEBUG:--all}  # e.g. +font while looking into a failure
+# The loader's own errors (channel virtual) name a process that Wine could not start at all
+# (make-prefix.sh).
+export WINEDEBUG=${ANCHORFORM_WINEDEBUG:--all,err+virtual}  # e.g. +font while looking into a failure
 # No Mono or Gecko: nothing here needs them, and their installers would wait for a click. No
 # menu builder: a shortcut made in a test's prefix stays there, out of the build machine's menus.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"

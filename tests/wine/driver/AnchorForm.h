@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "Probe.h"
 #include "Process.h"
 #include "Windows.h"
-#include "probe/ProbeRequest.h"
 #include "shared/Expectations.h"
 
 namespace driver {
@@ -26,7 +26,7 @@ struct RunningForm {
     // Starts the program and waits until its form is up with its controls.
     static RunningForm Start(const std::wstring& exe, std::optional<WORD> showCommand = std::nullopt);
     // The same, on a simulated monitor of `ppi`, on the simulated Windows `system`, from the
-    // program's first instruction on.
+    // program's entry point on.
     static RunningForm StartOnMonitor(const std::wstring& exe, int ppi, SimulatedSystem system);
     // Closes the form as a user would and returns the exit code, if it ended in time.
     std::optional<DWORD> Close();

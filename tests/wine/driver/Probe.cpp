@@ -4,93 +4,114 @@
 #include <psapi.h>
 #include <tlhelp32.h>
 
-#include <functional>
+#include <cstring>
 #include <ostream>
 
 #include "Reach.h"
 #include "Remote.h"
-#include "probe/ProbeRequest.h"
 
 namespace driver {
 
 namespace {
 
-// The probe's StartServing as loaded into the process: loads the probe there and finds it at
-// the same offset from the module's base as here.
-LPTHREAD_START_ROUTINE RemoteProbe(HANDLE process, DWORD processId) {
-    const std::wstring path = WinePath(DRIVER_PROBE_DLL);
-    const HMODULE local = LoadLibraryW(path.c_str());
-    if (!local) throw LastError("LoadLibraryW " + Narrow(path));
-    const auto offset = reinterpret_cast<std::uintptr_t>(GetProcAddress(local, "StartServing")) - reinterpret_cast<std::uintptr_t>(local);
-
-    // Kernel32 is at the same address in every process of a session.
-    const RemoteMemory name(process, (path.size() + 1) * sizeof(wchar_t));
-    name.Write(path.c_str(), (path.size() + 1) * sizeof(wchar_t));
-    const auto loadLibrary = AsThreadStart(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "LoadLibraryW"));
-    if (RunRemoteThread(process, loadLibrary, name.Address()) == 0)
-        throw std::runtime_error("the program under test could not load the probe");
-
-    UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId));
-    if (!snapshot) throw LastError("CreateToolhelp32Snapshot");
-    MODULEENTRY32W module{};
-    module.dwSize = sizeof module;
-    wchar_t localName[MAX_PATH] = {};
-    GetModuleFileNameW(local, localName, MAX_PATH);
-    const std::wstring wanted = localName;
-    const std::wstring baseName = wanted.substr(wanted.find_last_of(L"\\/") + 1);
-    for (BOOL more = Module32FirstW(snapshot.Get(), &module); more; more = Module32NextW(snapshot.Get(), &module)) {
-        if (CompareStringOrdinal(module.szModule, -1, baseName.c_str(), -1, TRUE) == CSTR_EQUAL)
-            return reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<std::uintptr_t>(module.modBaseAddr) + offset);
+// The probe loaded into the program: its exports are at the same offsets from its base there
+// as here.
+class LoadedProbe {
+public:
+    LoadedProbe(HANDLE process, DWORD processId) {
+        const std::wstring path = WinePath(DRIVER_PROBE_DLL);
+        local_ = LoadLibraryW(path.c_str());
+        if (!local_) throw LastError("LoadLibraryW " + Narrow(path));
+        // Kernel32 is at the same address in every process of a session.
+        const RemoteMemory name(process, (path.size() + 1) * sizeof(wchar_t));
+        name.Write(path.c_str(), (path.size() + 1) * sizeof(wchar_t));
+        const auto loadLibrary = AsThreadStart(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "LoadLibraryW"));
+        if (RunRemoteThread(process, loadLibrary, name.Address()) == 0) throw std::runtime_error("the program under test could not load the probe");
+        remote_ = BaseInProcess(processId);
     }
-    throw std::runtime_error("the probe is not among the modules of the program under test");
+    LPTHREAD_START_ROUTINE Export(const char* name) const {
+        const auto offset = reinterpret_cast<std::uintptr_t>(GetProcAddress(local_, name)) - reinterpret_cast<std::uintptr_t>(local_);
+        return reinterpret_cast<LPTHREAD_START_ROUTINE>(remote_ + offset);
+    }
+
+private:
+    std::uintptr_t BaseInProcess(DWORD processId) const {
+        UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId));
+        if (!snapshot) throw LastError("CreateToolhelp32Snapshot");
+        MODULEENTRY32W module{};
+        module.dwSize = sizeof module;
+        wchar_t localName[MAX_PATH] = {};
+        GetModuleFileNameW(local_, localName, MAX_PATH);
+        const std::wstring wanted = localName;
+        const std::wstring baseName = wanted.substr(wanted.find_last_of(L"\\/") + 1);
+        for (BOOL more = Module32FirstW(snapshot.Get(), &module); more; more = Module32NextW(snapshot.Get(), &module)) {
+            if (CompareStringOrdinal(module.szModule, -1, baseName.c_str(), -1, TRUE) == CSTR_EQUAL)
+                return reinterpret_cast<std::uintptr_t>(module.modBaseAddr);
+        }
+        throw std::runtime_error("the probe is not among the modules of the program under test");
+    }
+
+    HMODULE local_ = nullptr;
+    std::uintptr_t remote_ = 0;
+};
+
+// Why the probe gave no answer, as a failure says it.
+std::string WhyUnanswered(const protocol::AnswerHead& head) {
+    using protocol::Outcome;
+    const std::string named(head.Named, strnlen(head.Named, sizeof head.Named));
+    switch (head.Result) {
+    case Outcome::Answered: break;
+    case Outcome::WindowDidNotAnswer: return "the window asked about did not answer the probe";
+    case Outcome::UnknownQuestion: return "the probe does not know the question: it was built from another protocol";
+    case Outcome::UncountedMaker: return "the program makes GDI objects with " + named + ", which the probe does not count";
+    case Outcome::CannotRewire: return "the probe cannot rewire the program's imports: " + (named.empty() ? "VirtualProtect" : named) + " failed";
+    case Outcome::ImportsMissing: return "the program imports a density function the simulated Windows lacks";
+    }
+    return "the probe answered with an outcome of no name (" + std::to_string(static_cast<std::uint32_t>(head.Result)) + ")";
 }
 
-// What a question takes besides the window.
-using Asking = std::function<void(ProbeRequest&)>;
-
-// One question on the probe's pipe and its answer, or why there is none.
-ProbeRequest Transact(DWORD processId, const ProbeRequest& request) {
+// One question on the probe's pipe and what came back, or why nothing did.
+template <class Q>
+protocol::Answered<Q> Transact(DWORD processId, const protocol::Asked<Q>& asked) {
     wchar_t name[64];
-    ProbePipeName(processId, name);
-    ProbeRequest answer;
+    protocol::PipeName(processId, name);
+    protocol::Answered<Q> answered;
     DWORD read = 0;
-    if (!CallNamedPipeW(name, const_cast<ProbeRequest*>(&request), sizeof request, &answer, sizeof answer, &read, Millis(kPatience))) {
+    if (!CallNamedPipeW(name, const_cast<protocol::Asked<Q>*>(&asked), sizeof asked, &answered, sizeof answered, &read, Millis(kPatience))) {
         if (GetLastError() == ERROR_FILE_NOT_FOUND)
             throw std::runtime_error("the probe does not serve in the program under test: it is loaded as the program starts (LaunchWithProbe)");
         throw LastError("CallNamedPipe to the probe");
     }
-    if (read != sizeof answer) throw std::runtime_error("the probe's answer was cut short (" + std::to_string(read) + " bytes)");
-    return answer;
+    const bool refused = read >= sizeof answered.Head && answered.Head.Result != protocol::Outcome::Answered;
+    if (!refused && read != sizeof answered) throw std::runtime_error("the probe's answer was cut short (" + std::to_string(read) + " bytes)");
+    return answered;
 }
 
-ProbeRequest Probe(const Process& owner, ProbeQuestion question, HWND window = nullptr, Asking asking = {}) {
-    ProbeRequest request;
-    request.Question = question;
-    request.Window = reinterpret_cast<std::uintptr_t>(window);
-    if (asking) asking(request);
+// Asks the probe in `owner` one question; its answer, or a failure that says why there is none.
+template <class Q>
+typename Q::Answer Ask(const Process& owner, const Q& question) {
+    const protocol::Asked<Q> asked{protocol::KindOf<Q>::value, question};
     try {
         // The probe's own patience with a window, and the pipe's besides.
-        const ProbeRequest answer = Bounded("the probe", [id = owner.Id(), request] { return Transact(id, request); }, 2 * kPatience);
-        switch (answer.Outcome) {
-        case 0:
-            if (answer.Answered) return answer;
-            break;
-        case 3: throw std::runtime_error(std::string("the program makes GDI objects with ") + answer.Named + ", which the probe does not count");
-        case 4: throw std::runtime_error(std::string("the probe cannot rewire the program's imports: ") + (*answer.Named ? answer.Named : "VirtualProtect") + " failed");
-        case 5: throw std::runtime_error("the program imports a density function the simulated Windows lacks");
-        }
-        throw std::runtime_error("the probe got no answer from the window (code " + std::to_string(answer.Outcome) + ")");
+        const protocol::Answered<Q> answered = Bounded("the probe's question", [id = owner.Id(), asked] { return Transact(id, asked); }, 2 * kPatience);
+        if (answered.Head.Result != protocol::Outcome::Answered) throw std::runtime_error(WhyUnanswered(answered.Head));
+        return answered.Answer;
     } catch (const std::exception& e) {
         // A program that has died under the probe fails every reach into it: say so.
         throw std::runtime_error(e.what() + HowItEnded(owner));
     }
 }
 
-// Loads the probe into a program held before its first instruction and has it serve.
+std::uint64_t Handle(HWND window) { return reinterpret_cast<std::uintptr_t>(window); }
+
+// Loads the probe into a program held at its entry point, has it make its pipe and starts its
+// serving thread.
 void ServeProbe(const Process& program) {
     Bounded("the probe", [process = program.Handle(), id = program.Id()] {
-        const DWORD error = RunRemoteThread(process, RemoteProbe(process, id), nullptr);
-        if (error != 0) throw std::runtime_error("the probe could not start serving in the program (error " + std::to_string(error) + ")");
+        const LoadedProbe probe(process, id);
+        if (const DWORD error = RunRemoteThread(process, probe.Export("MakePipe"), nullptr))
+            throw std::runtime_error("the probe could not make its pipe in the program (error " + std::to_string(error) + ")");
+        StartRemoteThread(process, probe.Export("Serve"), "the probe's serving thread in the program under test");
     }, 3 * kPatience);
 }
 
@@ -119,42 +140,33 @@ Process LaunchWithProbe(const std::wstring& exe, std::optional<WORD> showCommand
 }
 
 LPARAM PlaceRectangle(const Process& program, const RECT& rectangle) {
-    const ProbeRequest answer = Probe(program, ProbeQuestion::PlaceRectangle, nullptr, [&rectangle](ProbeRequest& request) { request.Rectangle = rectangle; });
-    return static_cast<LPARAM>(answer.RectangleAddress);
+    return static_cast<LPARAM>(Ask(program, protocol::PlaceRectangle{rectangle}).Address);
 }
 
 std::optional<LOGFONTW> FontOf(const Process& owner, HWND window) {
-    const ProbeRequest answer = Probe(owner, ProbeQuestion::Font, window);
+    const auto answer = Ask(owner, protocol::Font{Handle(window)});
     if (!answer.HasFont) return std::nullopt;
     return answer.Font;
 }
 
-bool ShowsErrorIcon(const Process& owner, HWND iconStatic) {
-    return Probe(owner, ProbeQuestion::ErrorIcon, iconStatic).IsErrorIcon != 0;
-}
+bool ShowsErrorIcon(const Process& owner, HWND iconStatic) { return Ask(owner, protocol::ErrorIcon{Handle(iconStatic)}).IsErrorIcon != 0; }
 
-void StartCounting(const Process& program) { Probe(program, ProbeQuestion::StartCounting); }
+void StartCounting(const Process& program) { Ask(program, protocol::StartCounting{}); }
 
-void SimulateMonitor(const Process& program, int ppi, SimulatedSystem system) {
-    Probe(program, ProbeQuestion::SimulateMonitor, nullptr, [ppi, system](ProbeRequest& request) {
-        request.MonitorPpi = ppi;
-        request.System = system;
-    });
-}
+void SimulateMonitor(const Process& program, int ppi, SimulatedSystem system) { Ask(program, protocol::SimulateMonitor{ppi, system}); }
 
 WindowIconSizes WindowIconsOf(const Process& owner, HWND window) {
-    const ProbeRequest answer = Probe(owner, ProbeQuestion::WindowIcons, window);
-    return {{answer.SmallIcon[0], answer.SmallIcon[1]}, {answer.BigIcon[0], answer.BigIcon[1]}};
+    const auto answer = Ask(owner, protocol::WindowIcons{Handle(window)});
+    return {{answer.Small[0], answer.Small[1]}, {answer.Big[0], answer.Big[1]}};
 }
 
 ScaledFrameRequests ScaledFrameRequested(const Process& program) {
-    const ProbeRequest answer = Probe(program, ProbeQuestion::ScaledFrameRequests);
-    return {answer.ScaledFrameRequests, reinterpret_cast<HWND>(static_cast<std::uintptr_t>(answer.ScaledFrameWindow)),
-            answer.ScaledFrameAnswer != 0};
+    const auto answer = Ask(program, protocol::ScaledFrameRequests{});
+    return {answer.Count, reinterpret_cast<HWND>(static_cast<std::uintptr_t>(answer.LastWindow)), answer.LastAnswer != 0};
 }
 
 Holdings HoldingsOf(const Process& program) {
-    const ProbeRequest answer = Probe(program, ProbeQuestion::Holdings);
+    const auto answer = Ask(program, protocol::Holdings{});
     Holdings h;
     h.HeapBlocks = answer.HeapBlocks;
     h.HeapBytes = answer.HeapBytes;

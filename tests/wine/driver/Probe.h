@@ -14,13 +14,15 @@
 
 #include "Process.h"
 #include "Windows.h"
-#include "probe/ProbeRequest.h"
+#include "probe/Protocol.h"
 
 namespace driver {
 
+using protocol::SimulatedSystem;
+
 // Starts `exe` as Process::Launch does, with the probe loaded and serving before the program's
-// first instruction; `beforeItRuns` runs after that, the program still held. Every question
-// below needs a program started so.
+// entry point; `beforeItRuns` runs after that, the program still held. Every question below
+// needs a program started so.
 Process LaunchWithProbe(const std::wstring& exe, std::optional<WORD> showCommand = std::nullopt,
                         const std::function<void(const Process&)>& beforeItRuns = {});
 

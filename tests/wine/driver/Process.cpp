@@ -13,7 +13,8 @@ namespace driver {
 
 namespace {
 
-// The program's first instruction: its image's entry point.
+// The image's entry point. Not the program's first instruction: the loader runs the image's TLS
+// callbacks before it (the C runtime has some), and the imported DLLs' initialisers.
 std::uintptr_t EntryPoint(HANDLE process, void* imageBase) {
     auto read = [&](std::uintptr_t at, void* into, std::size_t size) {
         SIZE_T done = 0;
@@ -28,11 +29,16 @@ std::uintptr_t EntryPoint(HANDLE process, void* imageBase) {
     return base + nt.OptionalHeader.AddressOfEntryPoint;
 }
 
-// A one-byte breakpoint written over an instruction of another process, and taken out again.
+// A one-byte breakpoint written over an instruction of another process, and taken out again;
+// bounded, as VirtualProtectEx is a call queued to the process under Wine (Reach.h).
 class Breakpoint {
 public:
-    Breakpoint(HANDLE process, std::uintptr_t at) : process_(process), at_(reinterpret_cast<void*>(at)) { Write(0xCC, &kept_); }
-    void Remove() { Write(kept_, nullptr); }
+    Breakpoint(HANDLE process, std::uintptr_t at) : process_(process), at_(reinterpret_cast<void*>(at)) {
+        Bounded("the entry point's breakpoint", [this] { Write(0xCC, &kept_); });
+    }
+    void Remove() {
+        Bounded("the entry point's breakpoint taken out", [this] { Write(kept_, nullptr); });
+    }
     std::uintptr_t Address() const { return reinterpret_cast<std::uintptr_t>(at_); }
 
 private:
@@ -51,21 +57,26 @@ private:
     BYTE kept_ = 0;
 };
 
-// Runs a process started under our debugging up to its first instruction, holds its main
-// thread there and lets the process go. By then every DLL it imports is loaded and the
-// loader is done: a thread of ours may run in it, which it may not while the loader still
-// works (the loader's own breakpoint comes with its lock held).
-void HoldAtItsFirstInstruction(const PROCESS_INFORMATION& info) {
+// Runs a process started under our debugging up to its entry point, holds its main thread
+// there and lets the process go. By then every DLL it imports is loaded and the loader is
+// done: a thread of ours may run in it, which it may not while the loader still works (the
+// loader's own breakpoint comes with its lock held).
+void HoldAtItsEntryPoint(const PROCESS_INFORMATION& info) {
     const auto deadline = GetTickCount64() + Millis(kPatience);
     std::optional<Breakpoint> entry;
     for (;;) {
         const ULONGLONG now = GetTickCount64();
         DEBUG_EVENT event{};
         if (now >= deadline || !WaitForDebugEvent(&event, static_cast<DWORD>(deadline - now)))
-            throw std::runtime_error("the program did not reach its first instruction");
+            throw std::runtime_error("the program did not reach its entry point within " + std::to_string(kPatience.count()) + " ms");
         DWORD answer = DBG_CONTINUE;
         if (event.dwProcessId != info.dwProcessId) {
             // A process that Wine lost while starting it may still report its end.
+        } else if (event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT) {
+            ContinueDebugEvent(event.dwProcessId, event.dwThreadId, DBG_CONTINUE);
+            char code[16];
+            std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(event.u.ExitProcess.dwExitCode));
+            throw std::runtime_error(std::string("the program ended before its entry point, exit code ") + code);
         } else if (event.dwDebugEventCode == CREATE_PROCESS_DEBUG_EVENT) {
             if (event.u.CreateProcessInfo.hFile) CloseHandle(event.u.CreateProcessInfo.hFile);
             entry.emplace(info.hProcess, EntryPoint(info.hProcess, event.u.CreateProcessInfo.lpBaseOfImage));
@@ -89,7 +100,8 @@ void HoldAtItsFirstInstruction(const PROCESS_INFORMATION& info) {
                 if (!DebugActiveProcessStop(info.dwProcessId)) throw LastError("DebugActiveProcessStop");
                 return;
             }
-            // The loader's own breakpoint is ours to pass; anything else is the program's.
+            // Every breakpoint before the entry point is passed as handled, not only the loader's
+            // own (the one a debugger is given); any other exception is the program's.
             if (record.ExceptionCode != EXCEPTION_BREAKPOINT) answer = DBG_EXCEPTION_NOT_HANDLED;
         }
         ContinueDebugEvent(event.dwProcessId, event.dwThreadId, answer);
@@ -114,14 +126,14 @@ Process Process::Launch(const std::wstring& exe, std::optional<WORD> showCommand
     for (int start = 1; !CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup, &info);
          ++start) {
         if (GetLastError() != ERROR_INTERNAL_ERROR) throw LastError("CreateProcessW " + Narrow(exe));
-        NoteWineLoss("the process it started for " + Narrow(exe) + " (CreateProcessW error 1359)", start);
+        NoteWineLossOrThrow("the process it started for " + Narrow(exe) + " (CreateProcessW error 1359)", start, Duration::zero());
     }
     Process p;
     p.process_.Reset(info.hProcess);
     p.thread_.Reset(info.hThread);
     p.id_ = info.dwProcessId;
     if (beforeItRuns) {
-        HoldAtItsFirstInstruction(info);
+        HoldAtItsEntryPoint(info);
         beforeItRuns(p);
         if (ResumeThread(info.hThread) == static_cast<DWORD>(-1)) throw LastError("ResumeThread");
     }

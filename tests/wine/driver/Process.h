@@ -40,8 +40,8 @@ private:
 class Process {
 public:
     // Starts `exe`; with a show command, passes it the way a launcher does (STARTUPINFO).
-    // `beforeItRuns` gets the process before its first instruction, with every DLL it
-    // imports loaded and its main thread held.
+    // `beforeItRuns` gets the process held at its entry point, every DLL it imports loaded
+    // (its TLS callbacks have run: they come before the entry point).
     static Process Launch(const std::wstring& exe, std::optional<WORD> showCommand = std::nullopt,
                           const std::function<void(const Process&)>& beforeItRuns = {});
     Process() = default;  // no process

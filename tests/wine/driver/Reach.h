@@ -1,9 +1,9 @@
 #pragma once
 // Reaching into another process with a bound on the wait. Wine carries out another process's
-// VirtualAllocEx and CreateRemoteThread as calls queued to that process, and the caller waits
-// for the answer without any limit: a program that never picks the call up would hold the
-// test until the harness ends it. So every reach runs on a worker thread of the driver, and
-// the test waits for it only so long.
+// VirtualAllocEx, VirtualProtectEx and CreateRemoteThread as calls queued to that process, and
+// the caller waits for the answer without any limit: a program that never picks the call up
+// would hold the test until the harness ends it. So each such reach runs on a worker thread of
+// the driver, and the test waits for it only so long.
 //
 // The worker lives for many reaches. Wine, on a loaded machine, now and then loses a thread
 // it starts: the thread's first request never reaches the wineserver and the thread ends
@@ -23,17 +23,22 @@
 namespace driver {
 
 // Wine losing what it started (a thread, a process) on a loaded machine is not the program's
-// fault, and the driver starts it again, up to this many times. Each loss is named on standard
-// error with a count for the run, since a loss that grew common would slow every test.
+// fault, and the driver starts it again: this many starts in all, the first and two more. Each
+// loss is named on standard error with a count for the run, since a loss that grew common
+// would slow every test.
 inline constexpr int kStartsBeforeGivingUp = 3;
 // How long Wine may take to run a thread it has started, on a loaded machine. A thread that
 // has not run by then never does: Wine lost it.
 inline constexpr Duration kThreadStart = 10s;
-void NoteWineLoss(const std::string& what, int start);
+// Names the loss of start `start` of `what`, and the time the driver waited for it; throws
+// when that was the last start allowed.
+void NoteWineLossOrThrow(const std::string& what, int start, Duration waited);
 
-// Runs `job` on the driver's reaching worker; false if it has not finished within `limit`.
-// The worker is then left to it, blocked, and the next reach gets a new one.
-bool RunOnWorker(std::function<void()> job, Duration limit);
+// Runs `job`, the reach `what`, on the driver's reaching worker; throws if it has not finished
+// within `limit`, blaming the program under test, or the driver when its own restarts of what
+// Wine lost took part of the time. The worker is then left to it, blocked, and the next reach
+// gets a new one.
+void RunOnWorker(const char* what, std::function<void()> job, Duration limit);
 
 // Runs `work`, which reaches into the program under test, and gives up after `limit`.
 template <class F>
@@ -53,9 +58,7 @@ auto Bounded(const char* what, F work, Duration limit = kPatience) {
             outcome->set_exception(std::current_exception());
         }
     };
-    if (!RunOnWorker(std::move(job), limit))
-        throw std::runtime_error(std::string("the program under test did not take ") + what + " within " +
-                                 std::to_string(limit.count()) + " ms");
+    RunOnWorker(what, std::move(job), limit);
     return result.get();
 }
 

@@ -48,7 +48,7 @@ DWORD RunRemoteThread(HANDLE process, LPTHREAD_START_ROUTINE start, void* parame
         UniqueHandle thread(CreateRemoteThread(process, nullptr, 0, start, parameter, 0, nullptr));
         if (!thread) throw LastError("CreateRemoteThread");
         if (WaitForSingleObject(thread.Get(), Millis(kThreadStart)) == WAIT_TIMEOUT && !HasRun(thread.Get())) {
-            NoteWineLoss("the thread it started in the program under test", attempt);
+            NoteWineLossOrThrow("the thread it started in the program under test", attempt, kThreadStart);
             continue;
         }
         if (WaitForSingleObject(thread.Get(), Millis(kPatience)) != WAIT_OBJECT_0)
@@ -59,10 +59,18 @@ DWORD RunRemoteThread(HANDLE process, LPTHREAD_START_ROUTINE start, void* parame
     }
 }
 
+void StartRemoteThread(HANDLE process, LPTHREAD_START_ROUTINE start, const char* what) {
+    for (int attempt = 1;; ++attempt) {
+        UniqueHandle thread(CreateRemoteThread(process, nullptr, 0, start, nullptr, 0, nullptr));
+        if (!thread) throw LastError("CreateRemoteThread");
+        if (WaitUntil([&] { return HasRun(thread.Get()); }, kThreadStart)) return;
+        NoteWineLossOrThrow(what, attempt, kThreadStart);
+    }
+}
+
 LPTHREAD_START_ROUTINE AsThreadStart(FARPROC procedure) {
     // Through the one function pointer type every other converts to without complaint.
     return reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void (*)()>(procedure));
 }
-
 
 }  // namespace driver

@@ -1,6 +1,7 @@
 #pragma once
-// Reaching into another process: its memory and a thread of ours in it. Each reach waits for
-// the process without a limit; the callers bound it (Reach.h).
+// Reaching into another process: its memory and a thread of ours in it. VirtualAllocEx,
+// VirtualFreeEx and CreateRemoteThread wait for the process without a limit under Wine; the
+// callers bound them (Reach.h).
 
 #include <windows.h>
 
@@ -25,8 +26,13 @@ private:
     void* address_;
 };
 
-// Runs `start` on a new thread of the process and returns its exit code.
+// Runs `start` on a new thread of the process and returns its exit code. Waits up to
+// kThreadStart for the thread to run, starting it again when Wine lost it, then up to
+// kPatience for it to finish.
 DWORD RunRemoteThread(HANDLE process, LPTHREAD_START_ROUTINE start, void* parameter);
+// Starts `start` on a new thread of the process that runs on after this returns, once the
+// thread has run; starts it again when Wine lost it (`what` names it then).
+void StartRemoteThread(HANDLE process, LPTHREAD_START_ROUTINE start, const char* what);
 LPTHREAD_START_ROUTINE AsThreadStart(FARPROC procedure);
 
 }  // namespace driver

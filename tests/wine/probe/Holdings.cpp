@@ -111,21 +111,21 @@ void Name(char (&out)[64], std::string_view what) {
 
 }  // namespace
 
-CountingStart StartCounting(char (&named)[64]) {
-    CountingStart outcome = CountingStart::Counting;
+protocol::Outcome StartCounting(char (&named)[64]) {
+    protocol::Outcome outcome = protocol::Outcome::Answered;
     ForEachImport([&](const ImportSlot& import) {
         Counted* counted = Find(import.Function);
         if (!counted) {
             if (!MakesSomething(import.Dll, import.Function)) return true;
             Name(named, import.Function);
-            outcome = CountingStart::UncountedMaker;
+            outcome = protocol::Outcome::UncountedMaker;
             return false;
         }
         if (*import.Slot == counted->Wrapper) return true;  // counting already
         counted->Original = *import.Slot;
         if (Redirect(import.Slot, counted->Wrapper)) return true;
         Name(named, "VirtualProtect");
-        outcome = CountingStart::CannotRewire;
+        outcome = protocol::Outcome::CannotRewire;
         return false;
     });
     return outcome;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "Protocol.h"
+
 namespace probe {
 
 struct HeldByProgram {
@@ -14,12 +16,11 @@ struct HeldByProgram {
     std::int64_t DeviceContexts = 0;  // got or made, minus released or deleted, likewise
 };
 
-enum class CountingStart { Counting, UncountedMaker, CannotRewire };
 // From here on, counts the program's own calls that make or free GDI objects and device
 // contexts: its imports of them are pointed at counting wrappers. Fails, with the function's
-// name in `named`, when the program imports a maker the probe cannot count, or when the
-// import table cannot be written (VirtualProtect).
-CountingStart StartCounting(char (&named)[64]);
+// name in `named`, when the program imports a maker the probe cannot count (UncountedMaker),
+// or when the import table cannot be written (CannotRewire, VirtualProtect).
+protocol::Outcome StartCounting(char (&named)[64]);
 // What the program holds now. Walks the heap under its lock, so blocks made or freed on the
 // program's thread meanwhile wait until the count is done.
 HeldByProgram HeldNow();

@@ -20,7 +20,7 @@ namespace probe {
 
 namespace {
 
-using driver::SimulatedSystem;
+using protocol::SimulatedSystem;
 
 std::atomic<int> monitorPpi{0};
 std::atomic<SimulatedSystem> simulated{SimulatedSystem::FrameRefused};
@@ -152,7 +152,7 @@ bool ImportsNothingMissing() {
 
 }  // namespace
 
-Simulation SimulateMonitor(int ppi, SimulatedSystem system) {
+protocol::Outcome SimulateMonitor(int ppi, SimulatedSystem system) {
     static const bool rewired = Rewire();
     simulated = system;
     monitorPpi = ppi;
@@ -160,8 +160,8 @@ Simulation SimulateMonitor(int ppi, SimulatedSystem system) {
         const std::lock_guard lock(stateLock);
         densitiesSoFar.push_back(ppi);
     }
-    if (!rewired) return Simulation::CannotRewire;
-    return ImportsNothingMissing() ? Simulation::Simulated : Simulation::ImportsMissing;
+    if (!rewired) return protocol::Outcome::CannotRewire;
+    return ImportsNothingMissing() ? protocol::Outcome::Answered : protocol::Outcome::ImportsMissing;
 }
 
 ScaledFrameRequests ScaledFrameRequested() {

@@ -8,19 +8,16 @@
 
 #include <cstdint>
 
-#include "ProbeRequest.h"
+#include "Protocol.h"
 
 namespace probe {
 
 // From now on every window of the program is on a monitor of `ppi` pixels per inch, whether
 // the program imports the density functions or looks them up by name, in a DLL loaded with it
-// or in one it loads itself; `system` is the Windows it finds (driver::SimulatedSystem).
-enum class Simulation {
-    Simulated,
-    CannotRewire,    // the import table cannot be written
-    ImportsMissing,  // the program imports a function `system` lacks: it would not start there
-};
-Simulation SimulateMonitor(int ppi, driver::SimulatedSystem system);
+// or in one it loads itself; `system` is the Windows it finds. Fails when the import table
+// cannot be written (CannotRewire), or when the program imports a function `system` lacks
+// (ImportsMissing: it would not start there).
+protocol::Outcome SimulateMonitor(int ppi, protocol::SimulatedSystem system);
 
 struct ScaledFrameRequests {
     std::int64_t Count = 0;      // calls of EnableNonClientDpiScaling
