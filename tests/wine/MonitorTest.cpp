@@ -1,7 +1,7 @@
 // The window on a monitor whose density is not the system's: a laptop at 200 % beside a screen
 // at 100 %; opened there, moved there, and taken through runs of moves in each window state.
 // Wine gives every monitor the system's density, so the probe makes the program see
-// another one from its first instruction on, and the moves between monitors are the system's
+// another one from its entry point on, and the moves between monitors are the system's
 // WM_DPICHANGED with the density the probe answers changed first. Each case runs on each
 // Windows the program must handle: Windows 10 and 11 refusing or granting a frame at the
 // monitor's density, and Windows 8.1, which knows only the monitor's density. Wine draws the
