@@ -378,6 +378,15 @@ std::string ErrorCreating(fake::ScopedApplication& s, FormObject tree) {
     return "";
 }
 
+TValue Int(std::int64_t v) { return TValue{v}; }
+
+// Where a form opens, and the monitor it moves to afterwards, if any.
+struct Opening {
+    const char* Name;
+    int Density;
+    std::optional<int> MovedTo;
+};
+
 FormObject TestForm(std::vector<std::pair<std::string, TValue>> props, std::vector<FormObject> children = {}) {
     return FormObject{"TTestForm", "TestForm", std::move(props), std::move(children)};
 }
@@ -456,21 +465,15 @@ TEST(FormStreaming, ReferenceHoldsTheFormBeforeItsConstructorRuns) {
 // area's edges as they are at that moment, even after the window was resized or moved to
 // another density since the control was placed.
 TEST(Anchoring, SetLaterKeepsTheControlWhereItIsAndItsDistancesOfThatMoment) {
-    struct Case {
-        const char* Name;
-        int Density;                     // of the monitor the form opens on
-        std::optional<int> MovedTo;      // a monitor of another density, before the resize
-    };
-    const Case cases[] = {{"at design density", 96, {}}, {"opened at 192", 192, {}}, {"after a move to 144", 96, 144}};
-    for (const Case& c : cases) {
+    const Opening cases[] = {{"at design density", 96, {}}, {"opened at 192", 192, {}}, {"after a move to 144", 96, 144}};
+    for (const Opening& c : cases) {
         SCOPED_TRACE(c.Name);
         fake::ScopedApplication s;
         s.world().Density = c.Density;
-        auto at = [](std::int64_t v) { return TValue{v}; };
         s.world().Resources["TTESTFORM"] = formc::WriteFormStream(TestForm(
-            {{"ClientWidth", at(554)}, {"ClientHeight", at(306)}},
-            {{"TButton", "Button1", {{"Left", at(471)}, {"Top", at(4)}, {"Width", at(75)}, {"Height", at(25)}}, {}},
-             {"TMemo", "Memo1", {{"Left", at(8)}, {"Top", at(35)}, {"Width", at(538)}, {"Height", at(263)}}, {}}}));
+            {{"ClientWidth", Int(554)}, {"ClientHeight", Int(306)}},
+            {{"TButton", "Button1", {{"Left", Int(471)}, {"Top", Int(4)}, {"Width", Int(75)}, {"Height", Int(25)}}, {}},
+             {"TMemo", "Memo1", {{"Left", Int(8)}, {"Top", Int(35)}, {"Width", Int(538)}, {"Height", Int(263)}}, {}}}));
         s.app().CreateForm<TestForm1>();
         fake::NativeForm& w = *s.world().Forms.at(0);
         if (c.MovedTo) w.MoveToDensity(*c.MovedTo);
@@ -494,22 +497,16 @@ TEST(Anchoring, SetLaterKeepsTheControlWhereItIsAndItsDistancesOfThatMoment) {
 // font gives at the size it was anchored at, and stretches from there: the capture takes the
 // font's height, at every density the form opens at or moves to.
 TEST(Anchoring, AnAutoSizedEditAnchoredTopAndBottomStretchesFromItsFontsHeight) {
-    struct Case {
-        const char* Name;
-        int Density;                 // of the monitor the form opens on
-        std::optional<int> MovedTo;  // a monitor of another density, after the start
-    };
-    const Case cases[] = {{"at design density", 96, {}}, {"opened at 192", 192, {}}, {"moved to 192", 96, 192}};
-    for (const Case& c : cases) {
+    const Opening cases[] = {{"at design density", 96, {}}, {"opened at 192", 192, {}}, {"moved to 192", 96, 192}};
+    for (const Opening& c : cases) {
         SCOPED_TRACE(c.Name);
         fake::ScopedApplication s;
         s.world().Density = c.Density;
-        auto at = [](std::int64_t v) { return TValue{v}; };
         // Stored 30 high: the font makes it 21 at design density.
         s.world().Resources["TEDITFORM"] = formc::WriteFormStream(FormObject{
-            "TEditForm", "EditForm", {{"ClientWidth", at(554)}, {"ClientHeight", at(306)}},
+            "TEditForm", "EditForm", {{"ClientWidth", Int(554)}, {"ClientHeight", Int(306)}},
             {{"TEdit", "Edit1",
-              {{"Left", at(279)}, {"Top", at(4)}, {"Width", at(193)}, {"Height", at(30)},
+              {{"Left", Int(279)}, {"Top", Int(4)}, {"Width", Int(193)}, {"Height", Int(30)},
                {"Anchors", TValue{TSetValue{"akLeft", "akTop", "akBottom"}}}},
               {}}}});
         s.app().CreateForm<EditForm1>();
@@ -527,11 +524,10 @@ TEST(Anchoring, AnAutoSizedEditAnchoredTopAndBottomStretchesFromItsFontsHeight) 
 // they stay where they are until their anchors are set again, against a size.
 TEST(Anchoring, CapturedWithoutAreaNothingMovesUntilAnchoredAgain) {
     fake::ScopedApplication s;
-    auto at = [](std::int64_t v) { return TValue{v}; };
     s.world().Resources["TTESTFORM"] = formc::WriteFormStream(TestForm(
-        {{"ClientWidth", at(0)}, {"ClientHeight", at(0)}},
+        {{"ClientWidth", Int(0)}, {"ClientHeight", Int(0)}},
         {{"TButton", "Button1",
-          {{"Left", at(10)}, {"Top", at(4)}, {"Width", at(75)}, {"Height", at(25)},
+          {{"Left", Int(10)}, {"Top", Int(4)}, {"Width", Int(75)}, {"Height", Int(25)},
            {"Anchors", TValue{TSetValue{"akTop", "akRight"}}}},
           {}},
          {"TMemo", "Memo1", {}, {}}}));
@@ -613,9 +609,8 @@ TEST(Misuse, ADensityOfZeroOrBelowIsRefusedAtAChangeAsAtCreation) {
 // form, is a change and is captured.
 TEST(Misuse, ARefusedAnchoringChangesNothing) {
     fake::ScopedApplication s;
-    auto at = [](std::int64_t v) { return TValue{v}; };
     s.world().Resources["TTESTFORM"] = formc::WriteFormStream(TestForm(
-        {{"ClientWidth", at(554)}, {"ClientHeight", at(306)}}, {{"TButton", "Button1", {}, {}}, {"TMemo", "Memo1", {}, {}}}));
+        {{"ClientWidth", Int(554)}, {"ClientHeight", Int(306)}}, {{"TButton", "Button1", {}, {}}, {"TMemo", "Memo1", {}, {}}}));
     s.app().CreateForm<TestForm1>();
     auto made = std::make_unique<TButton>(TestForm1);
     TButton* button = made.get();

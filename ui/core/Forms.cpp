@@ -272,12 +272,12 @@ std::optional<Size> TForm::NativeDensityChanged(const DensityChange& change) {
         if (proposal) return geometry::Shown(*proposal);
         return std::nullopt;
     }
-    const Size restored = proposal ? *proposal : geometry::ScaleSize(normalClient_, change.NewDensity, density_);
+    const Size normalSize = proposal ? *proposal : geometry::ScaleSize(normalClient_, change.NewDensity, density_);
     ScaleTo(change.NewDensity);
-    normalClient_ = geometry::Shown(restored);
+    normalClient_ = geometry::Shown(normalSize);
     normalOwed_ = !normal;
     // A maximised window keeps the monitor's size.
-    if (change.State != TWindowState::wsMaximized) client_ = restored;
+    if (change.State != TWindowState::wsMaximized) client_ = normalSize;
     LayOut(true);  // scaling moved every control, anchored or not
     return normalClient_;
 }
