@@ -14,6 +14,7 @@ packages=(
   xvfb xauth x11-utils imagemagick                 # virtual display and screenshots
   x11-xserver-utils                                # xrandr: a virtual display split into monitors
   qt6-base-dev qt6-qpa-plugins python3             # the Linux program on Qt (icons drawn by a script)
+  libxcb1-dev                                      # and its reading of X11's window states
   openbox xsettingsd xdotool libx11-dev libxtst-dev # its tests: window manager, settings daemon, real input
   libxext-dev                                      # the live-resize benchmark's screen sampling (MIT-SHM)
   nsis dpkg-dev file                               # packaging: the Windows installer, the Debian package's Depends

@@ -520,6 +520,40 @@ TEST(Anchoring, AnAutoSizedEditAnchoredTopAndBottomStretchesFromItsFontsHeight) 
     }
 }
 
+// A window system that will not make the window as small as the description asks (Windows'
+// smallest tracking size) reports the size it made while the window is being made: the
+// description's anchors keep their distances from the edges of the client area it really has,
+// the edit's bottom edge from its font's height.
+TEST(Anchoring, ADescriptionsAnchorsHoldInAWindowMadeLargerThanAsked) {
+    const Opening cases[] = {{"at design density", 96, {}}, {"opened at 192", 192, {}}, {"moved to 144", 96, 144}};
+    for (const Opening& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fake::ScopedApplication s;
+        s.world().Density = c.Density;
+        s.world().MinimumClient = {700, 400};
+        s.world().Resources["TEDITFORM"] = formc::WriteFormStream(FormObject{
+            "TEditForm", "EditForm", {{"ClientWidth", Int(554)}, {"ClientHeight", Int(306)}},
+            {{"TEdit", "Edit1",
+              {{"Left", Int(279)}, {"Top", Int(4)}, {"Width", Int(193)}, {"Height", Int(30)},
+               {"Anchors", TValue{TSetValue{"akTop", "akRight", "akBottom"}}}},
+              {}}}});
+        s.app().CreateForm<EditForm1>();
+        fake::NativeForm& w = *s.world().Forms.at(0);
+        if (c.MovedTo) w.MoveToDensity(*c.MovedTo);
+        const int ppi = c.MovedTo.value_or(c.Density);
+        const auto at = [ppi](std::int32_t v) { return geometry::MulDiv(v, ppi, 96); };
+        // Its left edge as far from the right edge as the description has it (554 - 279), its
+        // bottom as far from the bottom as its font's height leaves it there (306 - 4 - 21).
+        const Rect expected{w.Client.Width - (at(472) - at(279)) - (at(554) - at(472)), at(4), at(472) - at(279),
+                            w.Client.Height - (at(306) - at(4) - expectations::EditHeight(ppi)) - at(4)};
+        EXPECT_EQ(w.Client, (Size{at(700), at(400)}));
+        EXPECT_EQ(EditForm1->Edit1->BoundsRect(), expected);
+        EXPECT_EQ(w.Find("Edit1")->Bounds, expected);
+        w.UserResize({w.Client.Width + 100, w.Client.Height});
+        EXPECT_EQ(EditForm1->Edit1->BoundsRect().Left, expected.Left + 100);
+    }
+}
+
 // A form without area when its controls' anchors are captured gives them no distance to keep:
 // they stay where they are until their anchors are set again, against a size.
 TEST(Anchoring, CapturedWithoutAreaNothingMovesUntilAnchoredAgain) {

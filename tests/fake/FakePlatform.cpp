@@ -50,10 +50,24 @@ void NativeControl::UserClick() {
 }
 
 NativeForm::NativeForm(World& w, const ui::FormWindowParams& s, ui::IFormEvents& e)
-    : W(w), Params(s), Events(e), Client(s.ClientSize), Restored(s.ClientSize), MonitorDensity(w.Density) {
-    W.Log.push_back("CreateFormWindow " + std::to_string(Client.Width) + "x" + std::to_string(Client.Height));
+    : W(w), Params(s), Events(e), MonitorDensity(w.Density) {
+    W.Log.push_back("CreateFormWindow " + std::to_string(s.ClientSize.Width) + "x" + std::to_string(s.ClientSize.Height));
     W.Forms.push_back(this);
     ++W.LiveWindows;
+    Client = Restored = {std::max(s.ClientSize.Width, W.MinimumClient.Width), std::max(s.ClientSize.Height, W.MinimumClient.Height)};
+    // As Windows' WM_SIZE from inside CreateWindowEx: the form has no window yet.
+    if (Client != s.ClientSize) Guarded(Events, [&] { Events.NativeResized(Client, State()); });
+}
+
+ui::WindowState NativeForm::State() const {
+    return {.Minimized = Minimized,
+            .FullScreen = FullScreen,
+            .MaximizedHorizontally = Maximized,
+            .MaximizedVertically = Maximized || MaximizedVertically};
+}
+
+void NativeForm::Report() {
+    Guarded(Events, [&] { Events.NativeResized(Client, State()); });
 }
 
 NativeForm::~NativeForm() {
@@ -86,55 +100,82 @@ void NativeForm::Show(ui::TWindowState state) {
 
 void NativeForm::UserResize(ui::Size client) {
     Client = Restored = client;
-    Maximized = Minimized = false;
-    Guarded(Events, [&] { Events.NativeResized(client, ui::TWindowState::wsNormal); });
+    Maximized = Minimized = MaximizedVertically = FullScreen = false;
+    Report();
 }
 
 void NativeForm::Restore() {
     const bool wasMinimized = Minimized;
-    Minimized = Maximized = false;
+    Minimized = Maximized = MaximizedVertically = FullScreen = false;
     Client = Restored;
-    Guarded(Events, [&] { Events.NativeResized(Client, ui::TWindowState::wsNormal); });
+    Report();
     if (wasMinimized) Guarded(Events, [&] { Events.NativeActivated(); });
 }
 
 // As Windows reports it: a minimised window has no client area.
 void NativeForm::Minimize() {
     Minimized = true;
-    Maximized = false;
+    Maximized = MaximizedVertically = FullScreen = false;
     Client = {0, 0};
-    Guarded(Events, [&] { Events.NativeResized(Client, ui::TWindowState::wsMinimized); });
+    Report();
 }
 
 void NativeForm::Maximize() {
-    Minimized = false;
+    Minimized = MaximizedVertically = false;
     Maximized = true;
-    Client = W.MaximizedClient;
-    Guarded(Events, [&] { Events.NativeResized(Client, ui::TWindowState::wsMaximized); });
+    Client = FullScreen ? Client : W.MaximizedClient;
+    Report();
     Guarded(Events, [&] { Events.NativeActivated(); });
 }
 
-void NativeForm::SetClientSize(ui::Size s) {
-    // Like a real window: a normal one resizes at once and says so; otherwise the size is
-    // the restored placement's, taken on restoring, where the window system keeps one.
-    if ((!Minimized && !Maximized) || W.NormalPlacementSettable) Restored = s;
-    if (Minimized || Maximized || Client == s) return;
-    Client = s;
-    Guarded(Events, [&] { Events.NativeResized(s, ui::TWindowState::wsNormal); });
+void NativeForm::MaximizeVertically() {
+    MaximizedVertically = true;
+    Client.Height = W.MaximizedClient.Height;
+    Report();
+}
+
+// Full screen has no caption: a little more than the maximised client area.
+void NativeForm::EnterFullScreen() {
+    FullScreen = true;
+    Client = {W.MaximizedClient.Width, W.MaximizedClient.Height + 20};
+    Report();
+}
+
+void NativeForm::LeaveFullScreen() {
+    FullScreen = false;
+    Client = Maximized ? W.MaximizedClient : MaximizedVertically ? ui::Size{Restored.Width, W.MaximizedClient.Height} : Restored;
+    Report();
+}
+
+// Like a real window: the axes the window system leaves to the window take the size at once;
+// the rest waits in the normal placement where the window system keeps one the program can set.
+bool NativeForm::SetClientSize(ui::Size s) {
+    const bool normal = !Minimized && !Maximized && !MaximizedVertically && !FullScreen;
+    const bool widthFree = !Minimized && !Maximized && !FullScreen;
+    if (normal || W.NormalPlacementSettable) Restored = s;
+    if (widthFree) Restored.Width = s.Width;
+    const ui::Size now = normal ? s : widthFree ? ui::Size{s.Width, Client.Height} : Client;
+    if (now != Client) {
+        Client = now;
+        Report();
+    }
+    return normal || W.NormalPlacementSettable;
 }
 
 void NativeForm::MoveToDensity(int ppi, std::optional<ui::Size> proposedClient) {
     MonitorDensity = ppi;
     ui::DensityChange change;
     change.NewDensity = ppi;
-    change.State = Maximized ? ui::TWindowState::wsMaximized
-                   : Minimized ? ui::TWindowState::wsMinimized
-                               : ui::TWindowState::wsNormal;
+    change.State = State();
     change.Proposed = proposedClient;
-    // As a binding does: the normal placement takes the size the core answers.
+    // As Windows' binding does: the proposal taken is placed where it was proposed.
     std::optional<ui::Size> answer;
     Guarded(Events, [&] { answer = Events.NativeDensityChanged(change); });
     if (answer) SetClientSize(*answer);
+}
+
+void NativeForm::Place(const ui::Placement& placement) {
+    Guarded(Events, [&] { Events.NativePlaced(placement); });
 }
 
 NativeControl* NativeForm::Find(const std::string& name) const {

@@ -27,6 +27,9 @@ struct World {
     ui::TWindowState ShowState = ui::TWindowState::wsNormal;
     int Density = 96;
     ui::Size MaximizedClient{1000, 700};
+    // The smallest client area a window takes, as Windows' minimum tracking size: asked for
+    // less, a window is made at this size and says so while it is being made.
+    ui::Size MinimumClient{0, 0};
     // Whether a minimised or maximised window's normal placement takes the size the core
     // gives it (Windows), or keeps its own until the window is restored (Qt).
     bool NormalPlacementSettable = true;
@@ -63,7 +66,7 @@ struct NativeForm : ui::INativeForm {
     NativeForm(World& w, const ui::FormWindowParams& s, ui::IFormEvents& e);
     ~NativeForm() override;
     std::unique_ptr<ui::INativeControl> CreateControl(const ui::ControlParams& params, ui::IControlEvents& events) override;
-    void SetClientSize(ui::Size s) override;
+    bool SetClientSize(ui::Size s) override;
     int Density() const override { return MonitorDensity; }
     void SetFont(const ui::FontParams& f) override {
         Font = f;
@@ -80,9 +83,19 @@ struct NativeForm : ui::INativeForm {
     void Minimize();
     void Restore();
     void Maximize();
+    // Maximised on the vertical axis alone, the width left to the window; or full screen, the
+    // state under it kept for when it leaves.
+    void MaximizeVertically();
+    void EnterFullScreen();
+    void LeaveFullScreen();
     // The window system moves the window to a monitor of another density, in whatever state
     // it is, proposing a client size for the normal placement or not.
     void MoveToDensity(int ppi, std::optional<ui::Size> proposedClient = std::nullopt);
+    // The window is placed among monitors, where the program follows the one it is on.
+    void Place(const ui::Placement& placement);
+    ui::WindowState State() const;
+    // Tells the form the window's size and state, as a binding does after every change.
+    void Report();
     void UserClose() { Events.NativeCloseRequested(); }
     void UserTab(bool backward = false) { Events.NativeTabPressed(backward); }
     NativeControl* Find(const std::string& name) const;
@@ -98,6 +111,8 @@ struct NativeForm : ui::INativeForm {
     bool Visible = false;
     bool Minimized = false;
     bool Maximized = false;
+    bool MaximizedVertically = false;
+    bool FullScreen = false;
     std::vector<NativeControl*> Controls;
     NativeControl* Focused = nullptr;
 };

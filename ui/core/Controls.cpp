@@ -49,42 +49,46 @@ const TClassInfo& TControl::StaticClassInfo() {
 // anchored to. The capture is taken before the set is stored, so a refused one changes nothing.
 void TControl::SetAnchors(TAnchors anchors) {
     if (anchors == anchors_) return;
-    if (!Loading()) capture_ = CaptureFor(anchors);
+    if (!Loading()) capture_ = CaptureNow();
     anchors_ = anchors;
 }
 
 std::optional<geometry::AnchorCapture> TControl::AnchorCapture() const {
     if (!capture_) return std::nullopt;
-    return capture_->Now;
+    const int density = parent_->Density();
+    return geometry::AnchorCaptureOf(anchors_, CapturedBoundsAt(density),
+                                     geometry::ScaleSize(capture_->Reference, density, capture_->Density));
 }
 
 void TControl::Loaded() {
     TComponent::Loaded();
-    // The form's density and client size are known only once its own properties are read.
-    capture_ = CaptureFor(anchors_);
+    // Only now are the control's own Left, Top, Width and Height known: they may come after
+    // its Anchors in the description.
+    capture_ = CaptureNow();
 }
 
 // The stream makes a control a child before it reads its properties; one made in code and
 // never made a child has no client area to anchor to.
-TControl::Capture TControl::CaptureFor(TAnchors anchors) const {
+TControl::Capture TControl::CaptureNow() const {
     if (!parent_) throw Exception("Cannot anchor " + (Name().empty() ? "a " + ClassName() : Name()) + ": it has no parent form");
-    const Size client = parent_->ClientSize();
-    return {geometry::AnchorCaptureOf(anchors, bounds_, client), parent_->Density(), bounds_, client};
+    return {parent_->Density(), bounds_, parent_->ClientSize()};
+}
+
+Rect TControl::CapturedBoundsAt(int density) const {
+    Rect bounds = geometry::ScaleBounds(capture_->Bounds, density, capture_->Density);
+    if (ownHeight_ && ownHeight_->Density == density) bounds.Height = ownHeight_->Height;
+    return bounds;
 }
 
 // A control never captured (made in code, never anchored) has no origin to scale from: its
 // bounds are left as they are.
 void TControl::ScaleTo(int newDensity) {
-    if (!capture_) return;
-    const int from = capture_->OriginDensity;
-    bounds_ = geometry::ScaleBounds(capture_->OriginBounds, newDensity, from);
-    // The anchoring is taken anew from the scaled bounds against the scaled reference.
-    capture_->Now = geometry::AnchorCaptureOf(anchors_, bounds_, geometry::ScaleSize(capture_->OriginReference, newDensity, from));
+    if (capture_) bounds_ = CapturedBoundsAt(newDensity);
 }
 
-void TControl::SetOwnBounds(const Rect& bounds) {
-    bounds_ = bounds;
-    if (capture_) capture_->Now = geometry::AnchorCaptureOf(anchors_, bounds_, capture_->Now.Reference);
+void TControl::SetOwnHeight(std::int32_t height) {
+    ownHeight_ = OwnHeight{height, parent_->Density()};
+    bounds_.Height = height;
 }
 
 void TControl::SetFocus() {
@@ -156,10 +160,7 @@ const TClassInfo& TEdit::StaticClassInfo() {
 }
 
 void TEdit::AdjustToFont(std::int32_t textHeight, int density) {
-    if (!autoSize_) return;
-    Rect bounds = BoundsRect();
-    bounds.Height = geometry::EditAutoHeight(textHeight, density);
-    SetOwnBounds(bounds);
+    if (autoSize_) SetOwnHeight(geometry::EditAutoHeight(textHeight, density));
 }
 
 // The whole text is selected when the focus comes other than by a press of the left mouse

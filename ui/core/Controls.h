@@ -53,9 +53,8 @@ public:
     // Where the anchoring puts the control: stored without taking the anchor capture anew or
     // pushing them; the form applies them to the native controls in one batch.
     void SetAnchoredBounds(const Rect& bounds) { bounds_ = bounds; }
-    // Scales the bounds and the anchor capture to a density, from those of the last capture
-    // (the stream's end, or the anchors last set); the form pushes the result, as after
-    // SetAnchoredBounds.
+    // Scales the bounds to a density, from those of the last capture (the stream's end, or the
+    // anchors last set); the form pushes the result, as after SetAnchoredBounds.
     void ScaleTo(int newDensity);
     // Adjusts the height to the font where the control sizes itself (the edit).
     virtual void AdjustToFont(std::int32_t /*textHeight*/, int /*density*/) {}
@@ -64,10 +63,10 @@ protected:
     // What the binding needs to make the native control: each kind adds its text and its own
     // settings to what every control has.
     virtual ControlParams MakeParams() const;
-    // Bounds the control gives itself (the edit's height from its font): unlike the
-    // anchoring's moves they are the control's own, so the capture keeps them, against the
-    // client size it was taken at. Pushed by the form, as after SetAnchoredBounds.
-    void SetOwnBounds(const Rect& bounds);
+    // The height the control gives itself at the form's present density (the edit's, from its
+    // font): unlike the anchoring's moves it is the control's own, so the capture takes it, with
+    // the rest of what it was taken from. Pushed by the form, as after SetAnchoredBounds.
+    void SetOwnHeight(std::int32_t height);
     virtual void Click() {}
     // The focus has come to the control, by a press of the left mouse button or otherwise.
     virtual void FocusEntered(bool /*byLeftClick*/) {}
@@ -84,23 +83,30 @@ private:
     void NativeClicked() override { Click(); }
     void NativeFocused(const FocusReport& report) override;
     void NativeException(std::exception_ptr error) noexcept override;
-    // The anchor capture at the form's present density, and what a density change scales it
-    // and the bounds from: the bounds and the client size of the moment it was taken, at that
-    // moment's density. Scaling these, not the current layout, keeps rounding errors from
-    // adding up as the window moves between monitors.
+    // What the anchors were captured from: the bounds and the client size of that moment, at
+    // that moment's density. What the anchoring uses at any density is derived from it; scaling
+    // it, not the current layout, keeps rounding errors from adding up as the window moves
+    // between monitors.
     struct Capture {
-        geometry::AnchorCapture Now;
-        int OriginDensity = DesignDensity;
-        Rect OriginBounds;
-        Size OriginReference;
+        int Density = DesignDensity;
+        Rect Bounds;
+        Size Reference;
     };
-    // Against the form's client size of this moment, for `anchors`; throws if there is no form.
-    Capture CaptureFor(TAnchors anchors) const;
+    // Against the form's client size of this moment; throws if there is no form.
+    Capture CaptureNow() const;
+    // The captured bounds at a density, with the control's own height where it has one there.
+    Rect CapturedBoundsAt(int density) const;
+    // A height the control gave itself, and the density it is for.
+    struct OwnHeight {
+        std::int32_t Height = 0;
+        int Density = DesignDensity;
+    };
 
     IControlParent* parent_ = nullptr;
     Rect bounds_;
     TAnchors anchors_ = DefaultAnchors;
     std::optional<Capture> capture_;
+    std::optional<OwnHeight> ownHeight_;
     std::int32_t tabOrder_ = -1;
     bool tabStop_ = true;
     std::unique_ptr<INativeControl> native_;

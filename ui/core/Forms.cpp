@@ -7,6 +7,8 @@
 
 #include "FormStream.h"
 #include "Geometry.h"
+#include "Monitors.h"
+#include "WindowStates.h"
 
 namespace ui {
 
@@ -51,6 +53,14 @@ std::string UpperCase(std::string s) {
 void RequireScalable(const TForm& form, int density) {
     if (density <= 0)
         throw Exception("Cannot scale " + form.Name() + ": its window reports a density of " + std::to_string(density));
+}
+
+// On each axis, the size the window is about to have in its state: the normal size where that
+// axis is the window's, the size it has where the window system sizes it, and a minimised
+// window's normal size, whose layout it keeps.
+Size SizeInState(const StateRule& rule, Size normal, Size now) {
+    if (!rule.LaidOut) return normal;
+    return {rule.NormalWidth ? normal.Width : now.Width, rule.NormalHeight ? normal.Height : now.Height};
 }
 
 std::int32_t NonNegative(const TValue& v) {
@@ -182,6 +192,9 @@ void TForm::CreateHandle(bool mainFormOnTaskBar) {
     } else {
         ApplyFont();
     }
+    // For the client size the window has now, which it may have reported while it was being
+    // made (a window system that refused the size asked for), and the font's heights.
+    LayOut(false);
     for (TControl* c : controls_) c->CreateHandle(*native_);
 }
 
@@ -237,49 +250,65 @@ void TForm::RemoveChild(TControl& child) {
 // While the form is being destroyed its window may still report focus and size changes
 // as its controls go: nothing is left to lay out or focus then.
 
-// A minimised window keeps the layout of its restored size: the size a window system gives a
-// minimised window (Windows: none) is not one to lay out for. A normal window's size is its
-// normal size, but for a window back from a state in which it could not take the one decided
-// for it: it is given that size instead.
-void TForm::NativeResized(Size client, TWindowState state) {
-    if (Destroying() || state == TWindowState::wsMinimized) return;
-    if (state == TWindowState::wsNormal) {
-        if (std::exchange(normalOwed_, false) && client != normalClient_) {
-            client_ = normalClient_;
-            LayOut(false);
-            native_->SetClientSize(normalClient_);
-            return;
-        }
-        normalClient_ = client;
+void TForm::NativeResized(Size client, const WindowState& state) {
+    if (Destroying()) return;
+    const StateRule rule = RuleOf(state);
+    if (!rule.LaidOut) return;
+    if (rule.Normal() && std::exchange(normalOwed_, false) && client != normalClient_) {
+        client_ = normalClient_;
+        LayOut(false);
+        native_->SetClientSize(normalClient_);
+        return;
     }
+    if (rule.NormalWidth) normalClient_.Width = client.Width;
+    if (rule.NormalHeight) normalClient_.Height = client.Height;
     client_ = client;
     LayOut(false);
 }
 
-// Once scaled, the form is laid out at once for the client size the window is about to have,
-// whatever its state: a minimised or maximised window gets no size change that would do it.
-// Its normal size keeps its size in inches, unless the window system proposes one.
+bool TForm::Refused(int density) {
+    if (density > 0) return false;
+    if (refusedDensity_ == density) return true;
+    refusedDensity_ = density;
+    RequireScalable(*this, density);
+    return true;
+}
+
+std::optional<Size> TForm::ChangeDensity(int newDensity, const WindowState& state, const std::optional<Size>& proposed) {
+    if (Refused(newDensity)) return std::nullopt;
+    const StateRule rule = RuleOf(state);
+    // A proposal is a normal window's size: in any other state it is not the normal size.
+    const Size* proposal = rule.Normal() && proposed ? &*proposed : nullptr;
+    if (newDensity == density_) return proposal ? std::optional(geometry::Shown(*proposal)) : std::nullopt;
+    refusedDensity_.reset();
+    const Size normalSize = proposal ? *proposal : geometry::ScaleSize(normalClient_, newDensity, density_);
+    ScaleTo(newDensity);
+    normalClient_ = geometry::Shown(normalSize);
+    client_ = SizeInState(rule, normalSize, client_);
+    LayOut(true);
+    if (proposal) return normalClient_;
+    normalOwed_ = !native_->SetClientSize(normalClient_);
+    return std::nullopt;
+}
+
 std::optional<Size> TForm::NativeDensityChanged(const DensityChange& change) {
     if (Destroying()) return std::nullopt;
-    // Refused before anything changes: the form and its window stay as they are.
-    RequireScalable(*this, change.NewDensity);
-    const bool normal = change.State == TWindowState::wsNormal;
-    // The window system's proposal is a normal window's size.
-    const Size* proposal = normal && change.Proposed ? &*change.Proposed : nullptr;
-    // Where the form keeps its layout, a normal window takes the proposal as it stands (its
-    // layout follows as for any resize), and any other keeps its size.
-    if (change.NewDensity == density_) {
-        if (proposal) return geometry::Shown(*proposal);
-        return std::nullopt;
-    }
-    const Size normalSize = proposal ? *proposal : geometry::ScaleSize(normalClient_, change.NewDensity, density_);
-    ScaleTo(change.NewDensity);
-    normalClient_ = geometry::Shown(normalSize);
-    normalOwed_ = !normal;
-    // A maximised window keeps the monitor's size.
-    if (change.State != TWindowState::wsMaximized) client_ = normalSize;
-    LayOut(true);  // scaling moved every control, anchored or not
-    return normalClient_;
+    return ChangeDensity(change.NewDensity, change.State, change.Proposed);
+}
+
+void TForm::NativePlaced(const Placement& placement) {
+    if (Destroying()) return;
+    const auto& monitors = placement.Monitors;
+    const auto followed = std::find_if(monitors.begin(), monitors.end(), [&](const Monitor& m) { return m.Name == monitor_; });
+    const std::optional<std::size_t> current =
+        followed == monitors.end() ? std::nullopt : std::optional(static_cast<std::size_t>(followed - monitors.begin()));
+    const std::optional<std::size_t> chosen = MonitorForWindow(placement, density_, current);
+    if (!chosen) return;
+    const Monitor& monitor = monitors[*chosen];
+    if (Refused(monitor.Density)) return;
+    // Followed before the window is resized for it: a placement reported meanwhile finds it.
+    monitor_ = monitor.Name;
+    ChangeDensity(monitor.Density, placement.State, std::nullopt);
 }
 
 void TForm::NativeActivated() {

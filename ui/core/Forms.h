@@ -31,7 +31,7 @@ public:
 
     Size ClientSize() const override { return client_; }
     // Density the form's numbers are currently given at: its description's, until the form
-    // is scaled to its monitor's. The one record of it: a binding asks for it here.
+    // is scaled to its monitor's. The one record of it.
     int Density() const override { return density_; }
 
     TNotifyEvent OnCreate;
@@ -75,9 +75,18 @@ private:
     void ChildException(std::exception_ptr error) noexcept override { host_->HandleException(error); }
     void RemoveChild(TControl& child) override;
 
+    // Scales to a new density in a state, laid out for the size the window is about to have,
+    // and sizes the normal placement; answers the proposal where it takes it (the binding
+    // places the window), having sized nothing itself.
+    std::optional<Size> ChangeDensity(int newDensity, const WindowState& state, const std::optional<Size>& proposed);
+    // Whether a density is one the form cannot take. The first report of it in a run throws,
+    // naming the form; the reports that repeat it after are dropped.
+    bool Refused(int density);
+
     // IFormEvents
-    void NativeResized(Size client, TWindowState state) override;
+    void NativeResized(Size client, const WindowState& state) override;
     std::optional<Size> NativeDensityChanged(const DensityChange& change) override;
+    void NativePlaced(const Placement& placement) override;
     void NativeActivated() override;
     void NativeTabPressed(bool backward) override;
     void NativeCloseRequested() override;
@@ -92,10 +101,14 @@ private:
     // The client size of the window's normal placement: a normal window's own, and the one a
     // minimised or maximised window takes when it is restored.
     Size normalClient_{0, 0};
-    // Whether normalClient_ was decided while the window was minimised or maximised, and the
-    // window has not been back in its normal state since: a window system that keeps no
-    // normal placement for the program to set (Qt's) is given the size then.
+    // Whether the window could not take normalClient_ when it was decided (SetClientSize) and
+    // has not been back in its normal state since: it is given the size then.
     bool normalOwed_ = false;
+    // The monitor whose density the form follows, where the program decides it (NativePlaced):
+    // none until the window is first placed.
+    std::optional<std::string> monitor_;
+    // A density refused, until a density is taken: reports of it again are not errors again.
+    std::optional<int> refusedDensity_;
     FontParams font_;
     int density_ = DesignDensity;
     // The font height as the description gives it, and at which density: every density

@@ -16,9 +16,39 @@
 
 namespace ui {
 
-// A window's state, and how a form's window is first shown: a binding maps what its launcher
-// asked for onto it. A window first shown minimised is not activated.
+// How a form's window is first shown: a binding maps what its launcher asked for onto it. A
+// window first shown minimised is not activated.
 enum class TWindowState : std::uint8_t { wsNormal, wsMinimized, wsMaximized };
+
+// The state a window is in, as its window system has it at the moment of a report. Flags,
+// since states stack: full screen over maximised, minimised over either. What each means to
+// the layout is decided in the core (WindowStates.h).
+struct WindowState {
+    bool Minimized = false;
+    bool FullScreen = false;
+    bool MaximizedHorizontally = false;
+    bool MaximizedVertically = false;
+    // A state of the window system's that none of the above names (X11's shaded window).
+    bool Other = false;
+    friend bool operator==(const WindowState&, const WindowState&) = default;
+};
+
+// A monitor as the window system has it: where it is on the desktop, and the density the
+// layer lays out at there.
+struct Monitor {
+    std::string Name;  // the window system's name for it; how the core tells monitors apart
+    Rect Bounds;
+    int Density = DesignDensity;
+};
+
+// Where a window is, for the core to decide which monitor's density it follows: the window's
+// rectangle with its frame, its client size and state, and the monitors it may be on.
+struct Placement {
+    Rect Frame;
+    Size Client;
+    WindowState State;
+    std::vector<Monitor> Monitors;
+};
 
 struct TFontStyles {
     bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
@@ -82,17 +112,13 @@ protected:
     ~IControlEvents() = default;
 };
 
-// What a binding reports when the density under a window may have changed: the density of
-// the screen the binding finds the window on (on Qt, the screen it picks for the window), and
-// what the window system said. The core decides whether the density changed and the sizes
-// that follow (TForm::NativeDensityChanged); the sizes the window has it knows from the
+// What a window system that decides a window's density itself (Windows) reports when it
+// has: the new density, the window's state, and the client size it proposes for the new
+// density, in whatever state the window is. The sizes the window has the core knows from the
 // window's reports (IFormEvents::NativeResized).
 struct DensityChange {
     int NewDensity = DesignDensity;
-    TWindowState State = TWindowState::wsNormal;
-    // The client size the window system proposes for the new density, in whatever state the
-    // window is, if it proposes one (Windows does; X11 and Wayland do not). The core uses it
-    // only for a normal window: a maximised or minimised one's is not its normal size.
+    WindowState State;
     std::optional<Size> Proposed;
 };
 
@@ -100,20 +126,22 @@ struct DensityChange {
 // user-interface thread and stops every exception at its callback boundary.
 class IFormEvents {
 public:
-    // The density the form is laid out at, which its window has: the core's one record of it.
-    virtual int Density() const = 0;
     // The client area changed size, or the window changed state, with the size the window
-    // system gives it in that state (a minimised window's too). Where the window comes back
-    // to its normal state at another size than the core decided for it meanwhile, the core
-    // gives it that size (SetClientSize).
-    virtual void NativeResized(Size client, TWindowState state) = 0;
-    // The monitor density may have changed, in any window state. The core lays the form out
-    // at once for the size the window is about to have, and answers the client size the
-    // window's normal placement takes. Where it keeps its layout (the density it already
-    // has), that is a normal window's proposal as it stands, and nothing for any other or
-    // without a proposal: the window keeps its size. A density of zero or below is refused
-    // (it throws) before anything changes: the window then takes nothing either.
+    // system gives it in that state (a minimised window's too) and the state read from the
+    // window system as it reports. The core lays out, and where a window comes back to its
+    // normal state after a normal size it could not take (SetClientSize), gives it that size.
+    virtual void NativeResized(Size client, const WindowState& state) = 0;
+    // The window system has given the window a new density (Windows). The core scales the
+    // form, lays it out for the size the window is about to have, and sizes the window's
+    // normal placement (SetClientSize), but for a proposal it takes: that it answers, for the
+    // binding to apply at the place the window system proposed, in one step. A density of zero
+    // or below is refused before anything changes: it throws, once for a run of reports of it.
     virtual std::optional<Size> NativeDensityChanged(const DensityChange& change) = 0;
+    // The window was placed (moved, resized, first shown) or the monitors changed, on a window
+    // system where the program follows the monitor its window is on (Qt). The core decides
+    // which monitor the window follows and, where that monitor's density is another, changes
+    // to it as above (without a proposal); the window takes nothing from the binding.
+    virtual void NativePlaced(const Placement& placement) = 0;
     virtual void NativeActivated() = 0;
     // Tab or Shift+Tab was pressed in a control that does not take tabs itself.
     virtual void NativeTabPressed(bool backward) = 0;
@@ -145,10 +173,11 @@ public:
 
     virtual ~INativeForm() = default;
     virtual std::unique_ptr<INativeControl> CreateControl(const ControlParams& params, IControlEvents& events) = 0;
-    // Sizes the client area of the window's normal placement: at once for a normal window;
-    // for a minimised or maximised one, where the window system keeps a normal placement the
-    // program can set (Windows), in it. Never below zero.
-    virtual void SetClientSize(Size client) = 0;
+    // Sizes the client area of the window's normal placement: at once on the axes the window
+    // system leaves to the window, and in the normal placement where the window system keeps
+    // one the program can set (Windows). Answers whether the window has that size once it is
+    // back in its normal state. Never below zero.
+    virtual bool SetClientSize(Size client) = 0;
     // Density of the monitor the window is on, as the window system says; asked once, as the
     // form is made.
     virtual int Density() const = 0;

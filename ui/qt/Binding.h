@@ -61,6 +61,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
     void closeEvent(QCloseEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -85,7 +86,7 @@ public:
     FormWindow& operator=(const FormWindow&) = delete;
 
     std::unique_ptr<INativeControl> CreateControl(const ControlParams& params, IControlEvents& events) override;
-    void SetClientSize(Size client) override;
+    bool SetClientSize(Size client) override;
     int Density() const override;
     void SetFont(const FontParams& font) override;
     std::int32_t FontTextHeight() const override;
@@ -97,13 +98,10 @@ public:
 
 private:
     void Watch(QScreen* screen);
-    // Every screen signal and every placement of the window comes here, from Qt's callbacks:
-    // whatever following the screen throws stops here and goes to the form.
+    // Every screen signal and every placement of the window comes here, from Qt's callbacks,
+    // and goes to the form as the window's placement: whatever that throws stops here.
     void Reconsider() noexcept;
-    // Takes the density of the screen the window belongs on now and reports it; the core
-    // decides whether that changes anything.
-    void FollowScreen();
-    void ReportDensity(int density);
+    Placement Placed() const;
 
     // Deletes the window once its notifications no longer reach the form.
     struct DetachAndDelete {
@@ -119,9 +117,6 @@ private:
     // The application object destroys the native windows of top-level widgets, not the
     // widgets themselves: the forms delete theirs before it goes.
     std::unique_ptr<FormWidget, DetachAndDelete> widget_;
-    // The screen whose density the window was last found at; null once that screen has gone.
-    QPointer<QScreen> screen_;
-    bool reconsidering_ = false;
 };
 
 class ControlWidget final : public INativeControl {

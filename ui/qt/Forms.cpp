@@ -13,6 +13,7 @@
 #include "Binding.h"
 #include "Colors.h"
 #include "Fonts.h"
+#include "WindowStates.h"
 
 namespace ui::qt {
 
@@ -22,13 +23,7 @@ namespace {
 constexpr Qt::WindowFlags FormFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                       Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
 
-// The window's state as the layer names it; full screen counts as maximised.
-TWindowState StateOf(const QWidget& window) {
-    const Qt::WindowStates state = window.windowState();
-    if (state & Qt::WindowMinimized) return TWindowState::wsMinimized;
-    if (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) return TWindowState::wsMaximized;
-    return TWindowState::wsNormal;
-}
+Rect RectOf(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
 
 }  // namespace
 
@@ -49,15 +44,14 @@ void FormWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (!events_) return;
     ReportSize();
-    // A minimised window is on no screen to follow.
-    if (placed_ && StateOf(*this) != TWindowState::wsMinimized) placed_();
+    if (placed_) placed_();
 }
 
 void FormWidget::ReportSize() {
     // The widget's size now, not the event's: in a quick run of resizes an event can carry a
     // size the window has already left behind.
     const Size client{width(), height()};
-    const TWindowState state = StateOf(*this);
+    const WindowState state = ReadWindowState(*this);
     Guarded(*events_, [&] { events_->NativeResized(client, state); });
 }
 
@@ -82,6 +76,13 @@ void FormWidget::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange && events_) ReportSize();
     if (event->type() == QEvent::ActivationChange && events_ && isActiveWindow() && !isMinimized())
         Guarded(*events_, [&] { events_->NativeActivated(); });
+}
+
+// On X11 every change of the window manager's state is reported, before Qt has read it: the
+// state reported is read from the window itself.
+bool FormWidget::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    if (events_ && eventType == "xcb_generic_event_t" && ChangesWindowState(message)) ReportSize();
+    return QWidget::nativeEvent(eventType, message, result);
 }
 
 void FormWidget::closeEvent(QCloseEvent* event) {
@@ -109,11 +110,6 @@ FormWindow::FormWindow(const FormWindowParams& params, IFormEvents& events, cons
     widget_->resize(params.ClientSize.Width, params.ClientSize.Height);
     // The native window exists from here on, so that its screen can be followed.
     widget_->winId();
-    // Window managers put a new window on the monitor under the pointer: the form is made at
-    // that monitor's density, so that it does not first show at another monitor's size. Where
-    // the window manager puts it elsewhere, the first placement corrects it.
-    screen_ = densities_.PerScreen() ? QGuiApplication::screenAt(QCursor::pos()) : nullptr;
-    if (!screen_) screen_ = widget_->screen();
 
     for (QScreen* screen : QGuiApplication::screens()) Watch(screen);
     auto* app = qGuiApp;
@@ -137,57 +133,44 @@ void FormWindow::Watch(QScreen* screen) {
 }
 
 void FormWindow::Reconsider() noexcept {
-    // The density change resizes the window, which comes back here: once is enough. Before
-    // the window is first shown it stands where Qt made it, not where the window manager
-    // puts it: the monitor chosen when it was made holds till then.
-    if (reconsidering_ || !widget_->PlacedByManager()) return;
-    reconsidering_ = true;
-    Guarded(events_, [this] { FollowScreen(); });
-    reconsidering_ = false;
+    // Before the window is first shown it stands where Qt made it, not where the window
+    // manager puts it: the density it was made at holds till then.
+    if (!widget_->PlacedByManager()) return;
+    Guarded(events_, [this] { events_.NativePlaced(Placed()); });
 }
 
-void FormWindow::FollowScreen() {
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    QScreen* chosen = nullptr;
-    if (!densities_.PerScreen()) {
-        chosen = widget_->screen();
-    } else {
-        std::vector<scale::ScreenArea> areas;
-        std::optional<std::size_t> current;
-        for (QScreen* screen : screens) {
-            if (screen == screen_) current = areas.size();
-            const QRect g = screen->geometry();
-            areas.push_back({{g.x(), g.y(), g.width(), g.height()}, densities_.Density(*screen)});
-        }
-        const QRect frame = widget_->frameGeometry();
-        const auto index =
-            scale::ScreenForWindow({frame.x(), frame.y(), frame.width(), frame.height()}, events_.Density(), current, areas);
-        chosen = index ? screens.at(static_cast<qsizetype>(*index)) : QGuiApplication::primaryScreen();
-    }
-    screen_ = chosen;
-    if (chosen) ReportDensity(densities_.Density(*chosen));
-}
-
-void FormWindow::ReportDensity(int density) {
-    DensityChange change;
-    change.NewDensity = density;
-    change.State = StateOf(*widget_);
-    // Neither X11 nor Wayland proposes a size: the core keeps the window's size in inches.
-    if (const std::optional<Size> wanted = events_.NativeDensityChanged(change)) SetClientSize(*wanted);
+// Where the desktop declares a density per screen (X11), every screen is a candidate; elsewhere
+// the window's own screen, whose density Qt follows, is the one.
+Placement FormWindow::Placed() const {
+    Placement placement{RectOf(widget_->frameGeometry()), {widget_->width(), widget_->height()}, ReadWindowState(*widget_), {}};
+    const QList<QScreen*> screens = densities_.PerScreen() ? QGuiApplication::screens() : QList<QScreen*>{widget_->screen()};
+    for (QScreen* screen : screens)
+        if (screen) placement.Monitors.push_back({screen->name().toStdString(), RectOf(screen->geometry()), densities_.Density(*screen)});
+    return placement;
 }
 
 std::unique_ptr<INativeControl> FormWindow::CreateControl(const ControlParams& params, IControlEvents& events) {
     return std::make_unique<ControlWidget>(*this, params, events);
 }
 
-// Qt keeps no normal placement that a program can set: a maximised window keeps the screen's
-// size, and a minimised one must stay minimised (a window manager restores a window that is
-// resized). The form gives the size again once the window is back in its normal state.
-void FormWindow::SetClientSize(Size client) {
-    if (StateOf(*widget_) == TWindowState::wsNormal) widget_->resize(client.Width, client.Height);
+// Qt keeps no normal placement that a program can set. A minimised window must stay minimised
+// (a window manager restores a window that is resized); one maximised on one axis takes the
+// other axis at once, the window manager keeping its own size for the first.
+bool FormWindow::SetClientSize(Size client) {
+    const WindowState state = ReadWindowState(*widget_);
+    if (state.Minimized || state.FullScreen || (state.MaximizedHorizontally && state.MaximizedVertically)) return false;
+    widget_->resize(client.Width, client.Height);
+    return state == WindowState{};
 }
 
-int FormWindow::Density() const { return screen_ ? densities_.Density(*screen_) : DesignDensity; }
+// Window managers put a new window on the monitor under the pointer: the form is made at that
+// monitor's density, so that it does not first show at another monitor's size. Where the window
+// manager puts it elsewhere, the first placement corrects it.
+int FormWindow::Density() const {
+    QScreen* screen = densities_.PerScreen() ? QGuiApplication::screenAt(QCursor::pos()) : nullptr;
+    if (!screen) screen = widget_->screen();
+    return screen ? densities_.Density(*screen) : DesignDensity;
+}
 
 void FormWindow::SetFont(const FontParams& font) { widget_->setFont(MakeFont(font)); }
 

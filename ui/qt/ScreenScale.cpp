@@ -1,5 +1,4 @@
-// The density of each X11 screen as the desktop declares it to Qt programs, and which
-// screen's density a window follows.
+// The density of each X11 screen as the desktop declares it to Qt programs.
 #include "ScreenScale.h"
 
 #include <algorithm>
@@ -44,29 +43,6 @@ std::optional<long> Integer(std::string_view text) {
     if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
 }
-
-bool Contains(const Area& a, double x, double y) {
-    return x >= a.Left && x < a.Left + a.Width && y >= a.Top && y < a.Top + a.Height;
-}
-
-double CentreX(const Area& a) { return a.Left + a.Width / 2.0; }
-double CentreY(const Area& a) { return a.Top + a.Height / 2.0; }
-
-std::optional<std::size_t> ScreenAt(std::span<const ScreenArea> screens, double x, double y) {
-    for (std::size_t i = 0; i < screens.size(); ++i)
-        if (Contains(screens[i].Bounds, x, y)) return i;
-    return std::nullopt;
-}
-
-long long Overlap(const Area& a, const Area& b) {
-    const long long w = std::min(a.Left + a.Width, b.Left + b.Width) - std::max(a.Left, b.Left);
-    const long long h = std::min(a.Top + a.Height, b.Top + b.Height) - std::max(a.Top, b.Top);
-    return w > 0 && h > 0 ? w * h : 0;
-}
-
-}  // namespace
-
-namespace {
 
 // The switches Qt reads as integers: on above zero, off otherwise.
 struct Switch {
@@ -151,27 +127,6 @@ int Density(const Settings& settings, const ScreenFactors& factors, const Screen
         }
     }
     return static_cast<int>(std::lround(Design * factor * settings.GlobalFactor));
-}
-
-std::optional<std::size_t> ScreenForWindow(Area frame, int currentDensity, std::optional<std::size_t> current,
-                                           std::span<const ScreenArea> screens) {
-    if (current && *current >= screens.size()) current.reset();
-    const auto under = ScreenAt(screens, CentreX(frame), CentreY(frame));
-    if (!current) {
-        if (under) return under;
-        // Off every screen: the one it overlaps most, if any.
-        std::optional<std::size_t> best;
-        long long most = 0;
-        for (std::size_t i = 0; i < screens.size(); ++i)
-            if (const long long o = Overlap(frame, screens[i].Bounds); o > most) most = o, best = i;
-        return best;
-    }
-    if (!under || *under == *current) return current;
-    const ScreenArea& next = screens[*under];
-    if (next.Density == currentDensity || currentDensity <= 0) return under;
-    const auto scaled = [&](int v) { return static_cast<int>(std::lround(static_cast<double>(v) * next.Density / currentDensity)); };
-    const Area there{frame.Left, frame.Top, scaled(frame.Width), scaled(frame.Height)};
-    return Contains(next.Bounds, CentreX(there), CentreY(there)) ? under : current;
 }
 
 }  // namespace ui::qt::scale

@@ -15,7 +15,6 @@
 //   dropped, and the bare entries after it move up one position.
 // - QT_SCALE_FACTOR multiplies whatever the screen has.
 
-#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -71,25 +70,5 @@ struct ScreenFacts {
 
 // The screen's density in pixels per inch, rounded to a whole number.
 int Density(const Settings& settings, const ScreenFactors& factors, const ScreenFacts& screen);
-
-// ---- which screen's density a window follows ----
-
-struct Area {
-    int Left = 0, Top = 0, Width = 0, Height = 0;
-    friend bool operator==(const Area&, const Area&) = default;
-};
-
-struct ScreenArea {
-    Area Bounds;
-    int Density = 96;
-};
-
-// The screen whose density the window should have: the one under the window's centre, if
-// the window, at the size it would take there (its top-left kept), still has its centre on
-// it. Otherwise the window stays at `current`'s density: a window that straddles two screens
-// of different density cannot then flap between them as it grows and shrinks. Nothing when
-// no screen qualifies and `current` is gone.
-std::optional<std::size_t> ScreenForWindow(Area frame, int currentDensity, std::optional<std::size_t> current,
-                                           std::span<const ScreenArea> screens);
 
 }  // namespace ui::qt::scale

@@ -56,7 +56,7 @@ public:
     FormWindow& operator=(const FormWindow&) = delete;
 
     std::unique_ptr<INativeControl> CreateControl(const ControlParams& params, IControlEvents& events) override;
-    void SetClientSize(Size client) override;
+    bool SetClientSize(Size client) override;
     int Density() const override;
     void SetFont(const FontParams& font) override;
     std::int32_t FontTextHeight() const override;
@@ -83,8 +83,6 @@ private:
     Size FrameSize(int density) const;
     // The window's size for a client size, with that frame.
     Size OuterSize(Size client, int density) const;
-    // Sizes the normal placement's client area, with the frame of a window at `density`.
-    void SizeNormalPlacement(Size client, int density);
 
     IFormEvents& events_;
     HINSTANCE instance_;

@@ -21,8 +21,11 @@ namespace {
 // The one frame a form has: sizeable, with a system menu, minimise and maximise buttons.
 constexpr DWORD FormStyle = WS_CLIPCHILDREN | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
-TWindowState StateOf(HWND window) {
-    return IsIconic(window) ? TWindowState::wsMinimized : IsZoomed(window) ? TWindowState::wsMaximized : TWindowState::wsNormal;
+// The show state: Windows' own arrangements (a window snapped to half the screen) are normal
+// windows to it, restored by the user's next drag.
+WindowState StateOf(HWND window) {
+    const bool zoomed = IsZoomed(window) != FALSE;
+    return {.Minimized = IsIconic(window) != FALSE, .MaximizedHorizontally = zoomed, .MaximizedVertically = zoomed};
 }
 
 DWORD ExStyleFor(const FormWindowParams& params) { return params.MainFormOnTaskBar ? WS_EX_APPWINDOW : 0; }
@@ -98,24 +101,25 @@ Size FormWindow::OuterSize(Size client, int density) const {
     return {client.Width + frame.Width, client.Height + frame.Height};
 }
 
-void FormWindow::SetClientSize(Size client) { SizeNormalPlacement(client, WindowDpi(hwnd_)); }
-
-void FormWindow::SizeNormalPlacement(Size client, int density) {
-    const Size outer = OuterSize(client, density);
+// Windows keeps a normal placement the program can set in every state. The frame is the one
+// the window has at the density Windows keeps for it.
+bool FormWindow::SetClientSize(Size client) {
+    const Size outer = OuterSize(client, WindowDpi(hwnd_));
     if (!IsIconic(hwnd_) && !IsZoomed(hwnd_)) {
         SetWindowPos(hwnd_, nullptr, 0, 0, outer.Width, outer.Height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
-        return;
+        return true;
     }
     // Minimised or maximised: the size waits in the normal placement until the window is
     // restored. The window stays as it is shown, and where it is among the others:
     // SW_SHOWMAXIMIZED would activate it and bring it in front of the window the user is in.
     WINDOWPLACEMENT placement{};
     placement.length = sizeof(placement);
-    if (!GetWindowPlacement(hwnd_, &placement)) return;
+    if (!GetWindowPlacement(hwnd_, &placement)) return false;
     placement.rcNormalPosition.right = placement.rcNormalPosition.left + outer.Width;
     placement.rcNormalPosition.bottom = placement.rcNormalPosition.top + outer.Height;
     placement.showCmd = !IsWindowVisible(hwnd_) ? SW_HIDE : IsIconic(hwnd_) ? SW_SHOWMINNOACTIVE : SW_SHOWNA;
     SetWindowPlacement(hwnd_, &placement);
+    return true;
 }
 
 int FormWindow::Density() const { return WindowDpi(hwnd_); }
@@ -229,27 +233,22 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd_, message, wParam, lParam);
 }
 
+// The system has drawn the frame at the new density already, whatever the core makes of it;
+// everything else waits for the core's answer, and stays as it is should it refuse (it throws).
 void FormWindow::OnDpiChanged(int newDensity, const RECT& suggested) {
-    // The system has drawn the frame at the new density already, whatever the core makes of it.
-    TakeIcons(newDensity);
     DensityChange change;
     change.NewDensity = newDensity;
     change.State = StateOf(hwnd_);
-    // The system proposes a rectangle in every state; the core takes it for a normal window.
     const Size proposedOuter{suggested.right - suggested.left, suggested.bottom - suggested.top};
     const Size frame = FrameSize(newDensity);
     change.Proposed = Size{proposedOuter.Width - frame.Width, proposedOuter.Height - frame.Height};
-    // Should the core refuse the change, it throws here and the window stays as it is.
-    const std::optional<Size> wanted = events_.NativeDensityChanged(change);
-    if (!wanted) return;
-    if (change.State == TWindowState::wsNormal) {
-        // Place and size in one step: moved first at its old size, the window could straddle
-        // the monitors.
-        const Size outer = OuterSize(*wanted, newDensity);
-        SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, outer.Width, outer.Height, SWP_NOZORDER | SWP_NOACTIVATE);
-    } else {
-        SizeNormalPlacement(*wanted, newDensity);
-    }
+    const std::optional<Size> taken = events_.NativeDensityChanged(change);
+    TakeIcons(newDensity);
+    if (!taken) return;
+    // Place and size in one step: moved first at its old size, the window could straddle the
+    // monitors.
+    const Size outer = OuterSize(*taken, newDensity);
+    SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, outer.Width, outer.Height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The caption's and the task switcher's icons at the sizes for the window's density, once the

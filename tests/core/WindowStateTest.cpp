@@ -1,0 +1,174 @@
+// Every state a window can be in as the density changes, and either order of a state change
+// and a density change: one answer. The window comes back at its normal size in inches, and a
+// window the system restores at a size of its own keeps it.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "forms/Unit1.h"
+#include "fake/FakePlatform.h"
+#include "Printing.h"
+
+using namespace ui;
+
+namespace {
+
+expectations::Box BoxOf(const Rect& r) { return {r.Left, r.Top, r.Width, r.Height}; }
+
+expectations::FormLayout Shown(const fake::NativeForm& w) {
+    return {BoxOf(w.Find("Memo1")->Bounds), BoxOf(w.Find("Button1")->Bounds), BoxOf(w.Find("Edit1")->Bounds)};
+}
+
+expectations::FormLayout Expected(Size client, int ppi) {
+    return expectations::AnchoredLayout({client.Width, client.Height}, ppi);
+}
+
+// A state, how the window gets into it and back to normal, and the client area it has there
+// (the fake's maximised client area is 1000 x 700, full screen 1000 x 720).
+struct State {
+    const char* Name;
+    std::function<void(fake::NativeForm&)> Enter, Leave;
+    // The size laid out for after a change to 144 from 700 x 400 at 96.
+    Size LaidOutAt144;
+};
+
+const State kStates[] = {
+    {"maximised", [](fake::NativeForm& w) { w.Maximize(); }, [](fake::NativeForm& w) { w.Restore(); }, {1000, 700}},
+    // Laid out for the normal size it is restored to.
+    {"minimised", [](fake::NativeForm& w) { w.Minimize(); }, [](fake::NativeForm& w) { w.Restore(); }, {1050, 600}},
+    // Its width is the window's: it takes the new width at once.
+    {"maximised vertically", [](fake::NativeForm& w) { w.MaximizeVertically(); }, [](fake::NativeForm& w) { w.Restore(); },
+     {1050, 700}},
+    {"full screen", [](fake::NativeForm& w) { w.EnterFullScreen(); }, [](fake::NativeForm& w) { w.LeaveFullScreen(); },
+     {1000, 720}},
+    {"full screen over maximised",
+     [](fake::NativeForm& w) {
+         w.Maximize();
+         w.EnterFullScreen();
+     },
+     [](fake::NativeForm& w) {
+         w.LeaveFullScreen();  // maximised again
+         w.Restore();
+     },
+     {1000, 720}},
+};
+
+struct Platform {
+    const char* Name;
+    bool NormalPlacementSettable;
+};
+const Platform kPlatforms[] = {{"normal placement settable", true}, {"normal placement kept", false}};
+
+}  // namespace
+
+TEST(WindowStates, AChangeInEachStateLaysOutForItAndRestoresToTheNormalSizeInInches) {
+    for (const Platform& platform : kPlatforms)
+        for (const State& state : kStates) {
+            SCOPED_TRACE(std::string(state.Name) + ", " + platform.Name);
+            fake::ScopedApplication s;
+            s.world().NormalPlacementSettable = platform.NormalPlacementSettable;
+            s.app().CreateForm<Form1>();
+            fake::NativeForm& w = *s.world().Forms.at(0);
+            w.UserResize({700, 400});
+            state.Enter(w);
+            w.MoveToDensity(144);
+            EXPECT_EQ(Shown(w), Expected(state.LaidOutAt144, 144));
+            // And a second change in a row, to another density.
+            w.MoveToDensity(192);
+            state.Leave(w);
+            EXPECT_EQ(w.Client, (Size{1400, 800}));
+            EXPECT_EQ(Form1->ClientSize(), (Size{1400, 800}));
+            EXPECT_EQ(Shown(w), Expected({1400, 800}, 192));
+            w.UserResize({1500, 900});
+            EXPECT_EQ(Shown(w), Expected({1500, 900}, 192));
+        }
+}
+
+// A state change and a density change, reported in either order, end where they end apart.
+TEST(WindowStates, AStateLeftAndADensityChangedGiveOneAnswerInEitherOrder) {
+    for (const Platform& platform : kPlatforms)
+        for (const State& state : kStates)
+            for (const bool densityFirst : {true, false}) {
+                SCOPED_TRACE(std::string(state.Name) + ", " + platform.Name + (densityFirst ? ", density first" : ", state first"));
+                fake::ScopedApplication s;
+                s.world().NormalPlacementSettable = platform.NormalPlacementSettable;
+                s.app().CreateForm<Form1>();
+                fake::NativeForm& w = *s.world().Forms.at(0);
+                w.UserResize({700, 400});
+                state.Enter(w);
+                if (densityFirst) w.MoveToDensity(144);
+                state.Leave(w);
+                if (!densityFirst) w.MoveToDensity(144);
+                EXPECT_EQ(w.Client, (Size{1050, 600}));
+                EXPECT_EQ(Shown(w), Expected({1050, 600}, 144));
+            }
+}
+
+// Windows keeps the normal placement the core writes; should it restore the window at another
+// size (the work area clamps it, a snap), that size is the window system's decision.
+TEST(WindowStates, AWindowTheSystemRestoresAtASizeOfItsOwnKeepsIt) {
+    fake::ScopedApplication s;
+    s.app().CreateForm<Form1>();
+    fake::NativeForm& w = *s.world().Forms.at(0);
+    w.UserResize({700, 400});
+    w.Maximize();
+    w.MoveToDensity(144);
+    ASSERT_EQ(w.Restored, (Size{1050, 600}));
+    w.Restored = {1000, 560};
+    w.Restore();
+    EXPECT_EQ(w.Client, (Size{1000, 560}));
+    EXPECT_EQ(Shown(w), Expected({1000, 560}, 144));
+    w.MoveToDensity(96);
+    EXPECT_EQ(w.Client, (Size{667, 373})) << "the next change scales the size the window has";
+}
+
+// Where the program follows the monitor its window is on, a maximised window sent to a monitor
+// of another density takes that density there, and comes back at its normal size in inches.
+TEST(FollowedMonitor, AMaximisedWindowSentToAMonitorOfAnotherDensityTakesIt) {
+    for (const int right : {192, 144}) {
+        SCOPED_TRACE(right);
+        fake::ScopedApplication s;
+        s.world().NormalPlacementSettable = false;
+        s.world().MaximizedClient = {1600, 1176};  // under a caption bar 24 high
+        s.app().CreateForm<Form1>();
+        fake::NativeForm& w = *s.world().Forms.at(0);
+        const std::vector<Monitor> monitors{{"LEFT", {0, 0, 1600, 1200}, 96}, {"RIGHT", {1600, 0, 1600, 1200}, right}};
+        w.UserResize({700, 400});
+        w.Place({{100, 100, 706, 424}, {700, 400}, w.State(), monitors});
+        w.Maximize();
+        w.Place({{0, 0, 1600, 1200}, w.Client, w.State(), monitors});
+        w.Place({{1600, 0, 1600, 1200}, w.Client, w.State(), monitors});
+        EXPECT_EQ(Form1->Density(), right);
+        EXPECT_EQ(Shown(w), Expected(s.world().MaximizedClient, right));
+        w.Restore();
+        const Size inInches{700 * right / 96, 400 * right / 96};
+        EXPECT_EQ(w.Client, inInches);
+        EXPECT_EQ(Shown(w), Expected(inInches, right));
+    }
+}
+
+// ---- misuse ----
+
+// A monitor the window system says has no density is refused once, naming the form, however
+// often the window is placed on it after; the form stays as it was until a sound density comes.
+TEST(Misuse, AMonitorOfDensityZeroIsRefusedOnceNotAtEveryPlacement) {
+    fake::ScopedApplication s;
+    s.app().CreateForm<Form1>();
+    fake::NativeForm& w = *s.world().Forms.at(0);
+    std::vector<Monitor> monitors{{"LEFT", {0, 0, 1600, 1200}, 96}, {"RIGHT", {1600, 0, 1600, 1200}, 0}};
+    w.UserResize({700, 400});
+    w.Place({{100, 100, 706, 424}, {700, 400}, w.State(), monitors});
+    for (const int x : {1700, 1750, 1800}) w.Place({{x, 100, 706, 424}, {700, 400}, w.State(), monitors});
+    ASSERT_EQ(s.world().ErrorBoxes.size(), 1u);
+    EXPECT_EQ(s.world().ErrorBoxes[0].second, "Cannot scale Form1: its window reports a density of 0.");
+    EXPECT_EQ(Form1->Density(), 96);
+    EXPECT_EQ(w.Client, (Size{700, 400}));
+    EXPECT_EQ(Shown(w), Expected({700, 400}, 96));
+    monitors[1].Density = 192;
+    w.Place({{1800, 100, 706, 424}, {700, 400}, w.State(), monitors});
+    EXPECT_EQ(Form1->Density(), 192);
+    EXPECT_EQ(w.Client, (Size{1400, 800}));
+    EXPECT_EQ(s.world().ErrorBoxes.size(), 1u);
+}
