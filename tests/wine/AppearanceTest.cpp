@@ -68,10 +68,10 @@ TEST_F(Appearance, ControlsHaveTheirDesignedKindTextStylesAndBoundsInTabOrder) {
 TEST_F(Appearance, EveryControlUsesTheFormsTahomaFont) {
     for (const ControlCase& c : kControls) {
         SCOPED_TRACE(c.name);
-        const auto font = FontOf(app.Program, app.*c.window);
-        ASSERT_TRUE(font.has_value()) << "the control has the system font";
-        EXPECT_STREQ(font->lfFaceName, L"Tahoma");
-        EXPECT_EQ(font->lfHeight, -11);
+        const auto font = Ask<protocol::Font>(app.Program, app.*c.window);
+        ASSERT_TRUE(font.Given) << "the control has the system font";
+        EXPECT_STREQ(font.Logical.lfFaceName, L"Tahoma");
+        EXPECT_EQ(font.Logical.lfHeight, -11);
     }
 }
 

@@ -32,9 +32,9 @@ protected:
 
     void ExpectFontAt(int ppi) const {
         for (HWND control : {app.Memo, app.Button, app.Edit}) {
-            const auto font = FontOf(app.Program, control);
-            ASSERT_TRUE(font.has_value());
-            EXPECT_EQ(font->lfHeight, -expectations::Scale(11, ppi, 96));
+            const auto font = Ask<protocol::Font>(app.Program, control);
+            ASSERT_TRUE(font.Given);
+            EXPECT_EQ(font.Logical.lfHeight, -expectations::Scale(11, ppi, 96));
         }
     }
 

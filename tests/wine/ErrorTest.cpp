@@ -212,7 +212,7 @@ TEST_P(ThrowingDensityChange, TheWindowStaysAsItIsAndTheErrorIsShown) {
     const RECT suggested{before.Left + 10, before.Top + 10, before.Left + 10 + before.Width * 2, before.Top + 10 + before.Height * 2};
     // Posted: the error box is modal, and would hold a sent message. The program reads the
     // rectangle when it takes the message.
-    ASSERT_TRUE(PostMessageW(form, WM_DPICHANGED, MAKEWPARAM(c.Density, c.Density), PlaceRectangle(program, suggested)));
+    ASSERT_TRUE(PostMessageW(form, WM_DPICHANGED, MAKEWPARAM(c.Density, c.Density), Ask<protocol::PlaceRectangle>(program, suggested).Address));
 
     const auto box = WaitForErrorBox(program);
     ASSERT_TRUE(box.has_value()) << "no error box";

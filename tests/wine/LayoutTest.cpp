@@ -33,10 +33,10 @@ TEST_F(AnchorLayout, OpensAtTheDesignScaledToTheScreen) {
     ASSERT_EQ(ClientSize(app.Form), kDesignClient);
     EXPECT_EQ(CurrentLayout(app), Shown(FromShared(expectations::DesignLayoutAt(kPpi))));
     for (HWND control : {app.Memo, app.Button, app.Edit}) {
-        const auto font = FontOf(app.Program, control);
-        ASSERT_TRUE(font.has_value()) << "the control has the system font";
-        EXPECT_STREQ(font->lfFaceName, L"Tahoma");
-        EXPECT_EQ(font->lfHeight, -expectations::Scale(11, kPpi, 96));
+        const auto font = Ask<protocol::Font>(app.Program, control);
+        ASSERT_TRUE(font.Given) << "the control has the system font";
+        EXPECT_STREQ(font.Logical.lfFaceName, L"Tahoma");
+        EXPECT_EQ(font.Logical.lfHeight, -expectations::Scale(11, kPpi, 96));
     }
 }
 

@@ -25,6 +25,7 @@ namespace {
 constexpr int kSystemPpi = ANCHORFORM_WINE_DPI;
 
 Extent SizeAt(int ppi, expectations::ClientSize at96) { return FromShared(expectations::At(ppi, at96)); }
+Extent ExtentOf(SIZE size) { return {size.cx, size.cy}; }
 
 // The monitors the window starts on, none of them at the system's density.
 std::vector<int> StartMonitors() { return kSystemPpi == 96 ? std::vector{144, 192} : std::vector{96}; }
@@ -68,9 +69,9 @@ protected:
 
     void ExpectFontAt(int ppi, const char* when) const {
         for (HWND control : {app.Memo, app.Button, app.Edit}) {
-            const auto font = FontOf(app.Program, control);
-            ASSERT_TRUE(font.has_value()) << when;
-            EXPECT_EQ(font->lfHeight, -expectations::Scale(11, ppi, 96)) << when;
+            const auto font = Ask<protocol::Font>(app.Program, control);
+            ASSERT_TRUE(font.Given) << when;
+            EXPECT_EQ(font.Logical.lfHeight, -expectations::Scale(11, ppi, 96)) << when;
         }
     }
 
@@ -104,7 +105,7 @@ TEST_P(StartOnAMonitor, ClientAndEveryBoundAreThoseOfTheMonitor) {
     EXPECT_EQ(CurrentLayout(app), Shown(FromShared(expectations::DesignLayoutAt(ppi))));
 
     if (opening.On.Kind != SimulatedSystem::MonitorDensityOnly) {
-        const ScaledFrameRequests asked = ScaledFrameRequested(app.Program);
+        const auto asked = Ask<protocol::ScaledFrameRequests>(app.Program);
         EXPECT_GE(asked.Count, 1);
         EXPECT_EQ(asked.LastWindow, app.Form);
     }
@@ -125,9 +126,9 @@ protected:
     void ExpectIconsFor(int ppi, const char* when) const {
         const bool frameScales = GetParam().Kind == SimulatedSystem::FrameScaled;
         auto metric = [&](int index) { return frameScales ? GetSystemMetricsForDpi(index, static_cast<UINT>(ppi)) : 0; };
-        const WindowIconSizes icons = WindowIconsOf(app.Program, app.Form);
-        EXPECT_EQ(icons.Small, (Extent{metric(SM_CXSMICON), metric(SM_CYSMICON)})) << when;
-        EXPECT_EQ(icons.Big, (Extent{metric(SM_CXICON), metric(SM_CYICON)})) << when;
+        const auto icons = Ask<protocol::WindowIcons>(app.Program, app.Form);
+        EXPECT_EQ(ExtentOf(icons.Small), (Extent{metric(SM_CXSMICON), metric(SM_CYSMICON)})) << when;
+        EXPECT_EQ(ExtentOf(icons.Big), (Extent{metric(SM_CXICON), metric(SM_CYICON)})) << when;
     }
 };
 
@@ -361,9 +362,9 @@ TEST_P(StartedOrMovedThere, AreAlike) {
     EXPECT_EQ(ClientSize(app.Form), ClientSize(opened.Form));
     EXPECT_EQ(CurrentLayout(app), CurrentLayout(opened));
     for (const auto& [moved, started] : {std::pair{app.Memo, opened.Memo}, {app.Button, opened.Button}, {app.Edit, opened.Edit}}) {
-        const auto movedFont = FontOf(app.Program, moved), startedFont = FontOf(opened.Program, started);
-        ASSERT_TRUE(movedFont && startedFont);
-        EXPECT_EQ(movedFont->lfHeight, startedFont->lfHeight);
+        const auto movedFont = Ask<protocol::Font>(app.Program, moved), startedFont = Ask<protocol::Font>(opened.Program, started);
+        ASSERT_TRUE(movedFont.Given && startedFont.Given);
+        EXPECT_EQ(movedFont.Logical.lfHeight, startedFont.Logical.lfHeight);
     }
     EXPECT_EQ(opened.Close(), 0u);
 }

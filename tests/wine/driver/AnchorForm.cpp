@@ -14,7 +14,7 @@ RunningForm RunningForm::Start(const std::wstring& exe, std::optional<WORD> show
 }
 
 RunningForm RunningForm::StartOnMonitor(const std::wstring& exe, int ppi, SimulatedSystem system) {
-    auto simulate = [ppi, system](const Process& program) { SimulateMonitor(program, ppi, system); };
+    auto simulate = [ppi, system](const Process& program) { Ask<protocol::SimulateMonitor>(program, ppi, system); };
     return Started(LaunchWithProbe(exe, std::nullopt, simulate), exe);
 }
 
@@ -68,11 +68,12 @@ Layout CurrentLayout(const RunningForm& running) {
 
 bool SendDensityChange(const RunningForm& running, int ppi, const RECT& suggested) {
     const WORD density = static_cast<WORD>(ppi);
-    return SendBounded(running.Form, WM_DPICHANGED, MAKEWPARAM(density, density), PlaceRectangle(running.Program, suggested)).has_value();
+    const LPARAM placed = Ask<protocol::PlaceRectangle>(running.Program, suggested).Address;
+    return SendBounded(running.Form, WM_DPICHANGED, MAKEWPARAM(density, density), placed).has_value();
 }
 
 bool MoveToMonitor(const RunningForm& running, int ppi, const RECT& suggested, SimulatedSystem system) {
-    SimulateMonitor(running.Program, ppi, system);
+    Ask<protocol::SimulateMonitor>(running.Program, ppi, system);
     return SendDensityChange(running, ppi, suggested);
 }
 

@@ -20,7 +20,7 @@ std::optional<ErrorBox> WaitForErrorBox(const Process& process, Duration limit) 
         if (CompareStringOrdinal(cls.c_str(), -1, L"Button", -1, TRUE) == CSTR_EQUAL) box.Buttons.push_back(child);
         if (CompareStringOrdinal(cls.c_str(), -1, L"Static", -1, TRUE) == CSTR_EQUAL &&
             (Style(child) & SS_TYPEMASK) == SS_ICON)
-            box.HasErrorIcon = box.HasErrorIcon || ShowsErrorIcon(process, child);
+            box.HasErrorIcon = box.HasErrorIcon || Ask<protocol::ErrorIcon>(process, child).IsErrorIcon;
     }
     return box;
 }

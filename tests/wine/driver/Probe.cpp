@@ -55,54 +55,52 @@ private:
     std::uintptr_t remote_ = 0;
 };
 
-// Why the probe gave no answer, as a failure says it.
-std::string WhyUnanswered(const protocol::AnswerHead& head) {
+// Why the probe gave no answer to the question of `kind`, `askedSize` bytes, as a failure says it.
+std::string WhyUnanswered(const protocol::AnswerHead& head, std::uint32_t kind, std::size_t askedSize) {
     using protocol::Outcome;
     const std::string named(head.Named, strnlen(head.Named, sizeof head.Named));
+    const std::string question = "question " + std::to_string(kind);
     switch (head.Result) {
     case Outcome::Answered: break;
     case Outcome::WindowDidNotAnswer: return "the window asked about did not answer the probe";
-    case Outcome::UnknownQuestion: return "the probe does not know the question: it was built from another protocol";
+    case Outcome::UnknownQuestion: return "the probe knows no " + question + ": it was built from another Protocol.h";
+    case Outcome::SizeMismatch:
+        return "the probe's " + question + " is not " + std::to_string(askedSize) + " bytes long: it was built from another Protocol.h";
     case Outcome::UncountedMaker: return "the program makes GDI objects with " + named + ", which the probe does not count";
-    case Outcome::CannotRewire: return "the probe cannot rewire the program's imports: " + (named.empty() ? "VirtualProtect" : named) + " failed";
+    case Outcome::CannotRewire: return "the probe cannot rewire the program's imports: VirtualProtect failed";
     case Outcome::ImportsMissing: return "the program imports a density function the simulated Windows lacks";
     }
     return "the probe answered with an outcome of no name (" + std::to_string(static_cast<std::uint32_t>(head.Result)) + ")";
 }
 
-// One question on the probe's pipe and what came back, or why nothing did.
-template <class Q>
-protocol::Answered<Q> Transact(DWORD processId, const protocol::Asked<Q>& asked) {
+using Bytes = std::vector<unsigned char>;
+
+// One message each way on the probe's pipe: what came back, or why nothing did.
+Bytes Transact(DWORD processId, const Bytes& asked, std::size_t largestAnswer) {
     wchar_t name[64];
     protocol::PipeName(processId, name);
-    protocol::Answered<Q> answered;
+    Bytes answer(largestAnswer);
     DWORD read = 0;
-    if (!CallNamedPipeW(name, const_cast<protocol::Asked<Q>*>(&asked), sizeof asked, &answered, sizeof answered, &read, Millis(kPatience))) {
+    if (!CallNamedPipeW(name, const_cast<unsigned char*>(asked.data()), static_cast<DWORD>(asked.size()), answer.data(),
+                        static_cast<DWORD>(answer.size()), &read, Millis(kPatience))) {
         if (GetLastError() == ERROR_FILE_NOT_FOUND)
             throw std::runtime_error("the probe does not serve in the program under test: it is loaded as the program starts (LaunchWithProbe)");
         throw LastError("CallNamedPipe to the probe");
     }
-    const bool refused = read >= sizeof answered.Head && answered.Head.Result != protocol::Outcome::Answered;
-    if (!refused && read != sizeof answered) throw std::runtime_error("the probe's answer was cut short (" + std::to_string(read) + " bytes)");
-    return answered;
+    answer.resize(read);
+    return answer;
 }
 
-// Asks the probe in `owner` one question; its answer, or a failure that says why there is none.
-template <class Q>
-typename Q::Answer Ask(const Process& owner, const Q& question) {
-    const protocol::Asked<Q> asked{protocol::KindOf<Q>::value, question};
-    try {
-        // The probe's own patience with a window, and the pipe's besides.
-        const protocol::Answered<Q> answered = Bounded("the probe's question", [id = owner.Id(), asked] { return Transact(id, asked); }, 2 * kPatience);
-        if (answered.Head.Result != protocol::Outcome::Answered) throw std::runtime_error(WhyUnanswered(answered.Head));
-        return answered.Answer;
-    } catch (const std::exception& e) {
-        // A program that has died under the probe fails every reach into it: say so.
-        throw std::runtime_error(e.what() + HowItEnded(owner));
+// Throws, saying why, unless `answer` is an answer of `size` bytes.
+void Check(const Bytes& answer, std::size_t size, std::uint32_t kind, std::size_t askedSize) {
+    protocol::AnswerHead head;
+    if (answer.size() >= sizeof head) {
+        std::memcpy(&head, answer.data(), sizeof head);
+        if (head.Result != protocol::Outcome::Answered) throw std::runtime_error(WhyUnanswered(head, kind, askedSize));
     }
+    if (answer.size() != size)
+        throw std::runtime_error("the probe's answer is " + std::to_string(answer.size()) + " bytes long, not " + std::to_string(size));
 }
-
-std::uint64_t Handle(HWND window) { return reinterpret_cast<std::uintptr_t>(window); }
 
 // Loads the probe into a program held at its entry point, has it make its pipe and starts its
 // serving thread.
@@ -139,39 +137,27 @@ Process LaunchWithProbe(const std::wstring& exe, std::optional<WORD> showCommand
     });
 }
 
-LPARAM PlaceRectangle(const Process& program, const RECT& rectangle) {
-    return static_cast<LPARAM>(Ask(program, protocol::PlaceRectangle{rectangle}).Address);
+void Exchange(const Process& program, const void* asked, std::size_t askedSize, void* answered, std::size_t answeredSize) {
+    const auto* bytes = static_cast<const unsigned char*>(asked);
+    std::uint32_t kind = 0;
+    std::memcpy(&kind, bytes, sizeof kind);
+    try {
+        // The probe's own patience with a window, and the pipe's besides. The reach holds its
+        // own copies: one that runs out of time is left to itself.
+        const Bytes answer = Bounded("the probe's question", [id = program.Id(), message = Bytes(bytes, bytes + askedSize), answeredSize] {
+            return Transact(id, message, answeredSize);
+        }, 2 * kPatience);
+        Check(answer, answeredSize, kind, askedSize);
+        std::memcpy(answered, answer.data(), answeredSize);
+    } catch (const std::exception& e) {
+        // A program that has died under the probe fails every reach into it: say so.
+        throw std::runtime_error(e.what() + HowItEnded(program));
+    }
 }
 
-std::optional<LOGFONTW> FontOf(const Process& owner, HWND window) {
-    const auto answer = Ask(owner, protocol::Font{Handle(window)});
-    if (!answer.HasFont) return std::nullopt;
-    return answer.Font;
-}
-
-bool ShowsErrorIcon(const Process& owner, HWND iconStatic) { return Ask(owner, protocol::ErrorIcon{Handle(iconStatic)}).IsErrorIcon != 0; }
-
-void StartCounting(const Process& program) { Ask(program, protocol::StartCounting{}); }
-
-void SimulateMonitor(const Process& program, int ppi, SimulatedSystem system) { Ask(program, protocol::SimulateMonitor{ppi, system}); }
-
-WindowIconSizes WindowIconsOf(const Process& owner, HWND window) {
-    const auto answer = Ask(owner, protocol::WindowIcons{Handle(window)});
-    return {{answer.Small[0], answer.Small[1]}, {answer.Big[0], answer.Big[1]}};
-}
-
-ScaledFrameRequests ScaledFrameRequested(const Process& program) {
-    const auto answer = Ask(program, protocol::ScaledFrameRequests{});
-    return {answer.Count, reinterpret_cast<HWND>(static_cast<std::uintptr_t>(answer.LastWindow)), answer.LastAnswer != 0};
-}
-
-Holdings HoldingsOf(const Process& program) {
-    const auto answer = Ask(program, protocol::Holdings{});
-    Holdings h;
-    h.HeapBlocks = answer.HeapBlocks;
-    h.HeapBytes = answer.HeapBytes;
-    h.GdiObjects = answer.GdiObjects;
-    h.DeviceContexts = answer.DeviceContexts;
+ProgramHoldings HoldingsOf(const Process& program) {
+    ProgramHoldings h;
+    h.Counted = Ask<protocol::Holdings>(program);
     h.Windows = WindowsOf(program);
     PROCESS_MEMORY_COUNTERS_EX memory{};
     memory.cb = sizeof memory;
@@ -181,22 +167,24 @@ Holdings HoldingsOf(const Process& program) {
     return h;
 }
 
-std::vector<std::string> Grown(const Holdings& before, const Holdings& after, std::int64_t heapSlack) {
+std::vector<std::string> Grown(const ProgramHoldings& before, const ProgramHoldings& after, std::int64_t heapSlack) {
     std::vector<std::string> grown;
     auto check = [&](const char* what, std::int64_t from, std::int64_t to) {
         if (to > from) grown.push_back(std::string(what) + ": " + std::to_string(from) + " -> " + std::to_string(to));
     };
-    check("heap blocks", before.HeapBlocks, after.HeapBlocks);
-    if (after.HeapBlocks <= before.HeapBlocks) check("heap bytes", before.HeapBytes + heapSlack, after.HeapBytes);
-    check("GDI objects", before.GdiObjects, after.GdiObjects);
-    check("device contexts", before.DeviceContexts, after.DeviceContexts);
+    const protocol::Holdings &was = before.Counted, &is = after.Counted;
+    check("heap blocks", was.HeapBlocks, is.HeapBlocks);
+    if (is.HeapBlocks <= was.HeapBlocks) check("heap bytes", was.HeapBytes + heapSlack, is.HeapBytes);
+    check("GDI objects", was.GdiObjects, is.GdiObjects);
+    check("device contexts", was.DeviceContexts, is.DeviceContexts);
     check("windows", before.Windows, after.Windows);
     return grown;
 }
 
-std::ostream& operator<<(std::ostream& out, const Holdings& h) {
-    return out << "heap " << h.HeapBlocks << " blocks (" << h.HeapBytes << " bytes), GDI objects " << h.GdiObjects
-               << ", device contexts " << h.DeviceContexts << ", windows " << h.Windows << "; process private "
+std::ostream& operator<<(std::ostream& out, const ProgramHoldings& h) {
+    const protocol::Holdings& c = h.Counted;
+    return out << "heap " << c.HeapBlocks << " blocks (" << c.HeapBytes << " bytes), GDI objects " << c.GdiObjects
+               << ", device contexts " << c.DeviceContexts << ", windows " << h.Windows << "; process private "
                << h.PrivateBytes / 1024 << " KiB";
 }
 

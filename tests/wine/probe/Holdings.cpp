@@ -1,13 +1,14 @@
-// Counting what the program makes, not what the process's memory has grown to: under Wine the
-// process's memory also holds the window system's own allocations (the surfaces behind a
-// window follow its size), which would hide or fake a leak of the program's.
+// What the program holds, as the probe counts it (StartCounting, Holdings): what the program
+// makes, not what the process's memory has grown to, since under Wine the process's memory
+// also holds the window system's own allocations (the surfaces behind a window follow its
+// size), which would hide or fake a leak of the program's.
 //
 // Heap: the program allocates through the C runtime (msvcrt), whose heap is its own, apart
 // from the process heap that the system's libraries use; its live blocks are walked.
 // GDI: Wine keeps no per-process count of GDI objects, so the probe counts the program's own
 // calls: it points the program's import table entries for the functions that make and free
 // them at wrappers that count and call on.
-#include "Holdings.h"
+#include <windows.h>
 
 #include <malloc.h>
 
@@ -20,6 +21,7 @@
 #include <utility>
 
 #include "Imports.h"
+#include "Protocol.h"
 
 namespace probe {
 
@@ -105,38 +107,41 @@ bool MakesSomething(std::string_view dll, std::string_view name) {
     return SameDll(dll, L"gdi32.dll") && (name.starts_with("Create") || name.starts_with("ExtCreate"));
 }
 
-void Name(char (&out)[64], std::string_view what) {
+void Write(protocol::Name& out, std::string_view what) {
     std::snprintf(out, sizeof out, "%.*s", static_cast<int>(what.size()), what.data());
 }
 
 }  // namespace
 
-protocol::Outcome StartCounting(char (&named)[64]) {
-    protocol::Outcome outcome = protocol::Outcome::Answered;
+}  // namespace probe
+
+namespace protocol {
+
+Outcome StartCounting::Handle(const Question&, StartCounting&, Name& named) {
+    using namespace probe;
+    Outcome outcome = Outcome::Answered;
     ForEachImport([&](const ImportSlot& import) {
         Counted* counted = Find(import.Function);
         if (!counted) {
             if (!MakesSomething(import.Dll, import.Function)) return true;
-            Name(named, import.Function);
-            outcome = protocol::Outcome::UncountedMaker;
+            Write(named, import.Function);
+            outcome = Outcome::UncountedMaker;
             return false;
         }
         if (*import.Slot == counted->Wrapper) return true;  // counting already
         counted->Original = *import.Slot;
         if (Redirect(import.Slot, counted->Wrapper)) return true;
-        Name(named, "VirtualProtect");
-        outcome = protocol::Outcome::CannotRewire;
+        outcome = Outcome::CannotRewire;
         return false;
     });
     return outcome;
 }
 
-HeldByProgram HeldNow() {
-    HeldByProgram held;
-    held.GdiObjects = gdiObjects;
-    held.DeviceContexts = deviceContexts;
+Outcome Holdings::Handle(const Question&, Holdings& held, Name&) {
+    held.GdiObjects = probe::gdiObjects;
+    held.DeviceContexts = probe::deviceContexts;
     const auto heap = reinterpret_cast<HANDLE>(_get_heap_handle());
-    if (!HeapLock(heap)) return held;
+    if (!HeapLock(heap)) return Outcome::Answered;
     PROCESS_HEAP_ENTRY entry{};
     while (HeapWalk(heap, &entry)) {
         if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) {
@@ -145,7 +150,7 @@ HeldByProgram HeldNow() {
         }
     }
     HeapUnlock(heap);
-    return held;
+    return Outcome::Answered;
 }
 
-}  // namespace probe
+}  // namespace protocol

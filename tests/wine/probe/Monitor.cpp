@@ -1,9 +1,10 @@
-// The simulated monitor: the program's ways to the window system's density functions are
+// The simulated monitor (SimulateMonitor, ScaledFrameRequests): Wine gives every monitor the
+// system's density, so the program's ways to the window system's density functions are
 // pointed at the probe's own, or find nothing where the simulated Windows lacks them. A
 // program finds them through its import table or by name through GetProcAddress (where a
 // function may be missing on older systems), in a DLL loaded with it or in one it loads
 // itself when it needs it; all are covered.
-#include "Monitor.h"
+#include <windows.h>
 
 #include <shellscalingapi.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "Imports.h"
+#include "Protocol.h"
 
 namespace probe {
 
@@ -25,7 +27,7 @@ using protocol::SimulatedSystem;
 std::atomic<int> monitorPpi{0};
 std::atomic<SimulatedSystem> simulated{SimulatedSystem::FrameRefused};
 std::mutex stateLock;
-ScaledFrameRequests requests;
+protocol::ScaledFrameRequests requests;
 std::vector<int> densitiesSoFar;  // of every monitor the window has been on
 
 using ScaledFrameFn = BOOL(WINAPI*)(HWND);
@@ -152,21 +154,27 @@ bool ImportsNothingMissing() {
 
 }  // namespace
 
-protocol::Outcome SimulateMonitor(int ppi, SimulatedSystem system) {
+}  // namespace probe
+
+namespace protocol {
+
+Outcome SimulateMonitor::Handle(const Question& asked, SimulateMonitor&, Name&) {
+    using namespace probe;
     static const bool rewired = Rewire();
-    simulated = system;
-    monitorPpi = ppi;
+    simulated = asked.System;
+    monitorPpi = asked.Ppi;
     {
         const std::lock_guard lock(stateLock);
-        densitiesSoFar.push_back(ppi);
+        densitiesSoFar.push_back(asked.Ppi);
     }
-    if (!rewired) return protocol::Outcome::CannotRewire;
-    return ImportsNothingMissing() ? protocol::Outcome::Answered : protocol::Outcome::ImportsMissing;
+    if (!rewired) return Outcome::CannotRewire;
+    return ImportsNothingMissing() ? Outcome::Answered : Outcome::ImportsMissing;
 }
 
-ScaledFrameRequests ScaledFrameRequested() {
-    const std::lock_guard lock(stateLock);
-    return requests;
+Outcome ScaledFrameRequests::Handle(const Question&, ScaledFrameRequests& answer, Name&) {
+    const std::lock_guard lock(probe::stateLock);
+    answer = probe::requests;
+    return Outcome::Answered;
 }
 
-}  // namespace probe
+}  // namespace protocol

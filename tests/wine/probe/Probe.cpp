@@ -1,21 +1,14 @@
-// Runs inside the program under test. Some things are only visible from there: Wine does
-// not carry WM_GETFONT between processes, fonts and shared icons are handles of the process
-// that made them, and what the program holds is counted from within it.
-//
-// While the program is held at its entry point, the driver has it make its pipe and then
-// starts its serving thread, on threads of its own in the program; every later question comes
-// on the pipe.
-// A thread the driver started in the running program would be a hazard: Wine starts it from
-// whatever the program's thread is doing, in a signal handler, and a program caught inside
-// the C library's malloc (painting, say) then waits for its own heap's lock for ever, or has
-// its heap corrupted.
+// Runs inside the program under test and answers the driver's questions (Protocol.h) on its
+// pipe. Some things are only visible from there: Wine does not carry WM_GETFONT between
+// processes, fonts and shared icons are handles of the process that made them, and what the
+// program holds is counted from within it. Why the driver starts the probe's threads only
+// while the program is held at its entry point: docs/testing.md, "Why the probe is loaded
+// before the program runs".
 #include <windows.h>
 
 #include <cstring>
 #include <tuple>
 
-#include "Holdings.h"
-#include "Monitor.h"
 #include "Protocol.h"
 
 namespace {
@@ -24,116 +17,108 @@ using protocol::Outcome;
 
 constexpr UINT kPatienceMs = 10000;
 
-bool Ask(HWND window, UINT message, LRESULT& answer, WPARAM parameter = 0) {
+bool Send(HWND window, UINT message, LRESULT& answer, WPARAM parameter = 0) {
     DWORD_PTR result = 0;
     if (!SendMessageTimeoutW(window, message, parameter, 0, SMTO_NORMAL, kPatienceMs, &result)) return false;
     answer = static_cast<LRESULT>(result);
     return true;
 }
 
-HWND WindowOf(std::uint64_t window) { return reinterpret_cast<HWND>(static_cast<UINT_PTR>(window)); }
-
-// An icon's width and height; none for no icon.
-void SizeOf(HICON icon, std::int32_t (&size)[2]) {
+// An icon's width and height; 0 × 0 for no icon.
+SIZE SizeOf(HICON icon) {
+    SIZE size{};
     ICONINFO info{};
-    if (!icon || !GetIconInfo(icon, &info)) return;
+    if (!icon || !GetIconInfo(icon, &info)) return size;
     BITMAP bitmap{};
     if (GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap)) {
-        size[0] = bitmap.bmWidth;
-        size[1] = info.hbmColor ? bitmap.bmHeight : bitmap.bmHeight / 2;  // a mask holds both halves
+        size.cx = bitmap.bmWidth;
+        size.cy = info.hbmColor ? bitmap.bmHeight : bitmap.bmHeight / 2;  // a mask holds both halves
     }
     if (info.hbmColor) DeleteObject(info.hbmColor);
     if (info.hbmMask) DeleteObject(info.hbmMask);
+    return size;
 }
 
-// Where the driver's rectangles are kept for the program to read (WM_DPICHANGED's).
+// Where the driver's rectangles are kept for the program to read.
 RECT placed{};
 
-// ---- one handler a question ----
+}  // namespace
 
-Outcome Handle(const protocol::Font& asked, protocol::Answered<protocol::Font>& reply) {
+// ---- the questions answered here; the others are answered by the parts that do their work ----
+
+namespace protocol {
+
+Outcome Font::Handle(const Question& asked, Font& answer, Name&) {
     LRESULT font = 0;
-    if (!Ask(WindowOf(asked.Window), WM_GETFONT, font)) return Outcome::WindowDidNotAnswer;
-    auto& answer = reply.Answer;
-    answer.HasFont = font != 0 && GetObjectW(reinterpret_cast<HFONT>(font), sizeof answer.Font, &answer.Font) != 0;
+    if (!Send(asked.Window, WM_GETFONT, font)) return Outcome::WindowDidNotAnswer;
+    answer.Given = font != 0 && GetObjectW(reinterpret_cast<HFONT>(font), sizeof answer.Logical, &answer.Logical) != 0;
     return Outcome::Answered;
 }
 
-Outcome Handle(const protocol::ErrorIcon& asked, protocol::Answered<protocol::ErrorIcon>& reply) {
+Outcome ErrorIcon::Handle(const Question& asked, ErrorIcon& answer, Name&) {
     LRESULT icon = 0;
-    if (!Ask(WindowOf(asked.Window), STM_GETICON, icon)) return Outcome::WindowDidNotAnswer;
+    if (!Send(asked.Window, STM_GETICON, icon)) return Outcome::WindowDidNotAnswer;
     // IDI_ERROR by number: its macro follows UNICODE.
-    reply.Answer.IsErrorIcon = icon != 0 && reinterpret_cast<HICON>(icon) == LoadIconW(nullptr, MAKEINTRESOURCEW(32513));
+    answer.IsErrorIcon = icon != 0 && reinterpret_cast<HICON>(icon) == LoadIconW(nullptr, MAKEINTRESOURCEW(32513));
     return Outcome::Answered;
 }
 
-Outcome Handle(const protocol::WindowIcons& asked, protocol::Answered<protocol::WindowIcons>& reply) {
+Outcome WindowIcons::Handle(const Question& asked, WindowIcons& answer, Name&) {
     LRESULT small = 0, big = 0;
-    const HWND window = WindowOf(asked.Window);
-    if (!Ask(window, WM_GETICON, small, ICON_SMALL) || !Ask(window, WM_GETICON, big, ICON_BIG)) return Outcome::WindowDidNotAnswer;
-    SizeOf(reinterpret_cast<HICON>(small), reply.Answer.Small);
-    SizeOf(reinterpret_cast<HICON>(big), reply.Answer.Big);
+    if (!Send(asked.Window, WM_GETICON, small, ICON_SMALL) || !Send(asked.Window, WM_GETICON, big, ICON_BIG)) return Outcome::WindowDidNotAnswer;
+    answer.Small = SizeOf(reinterpret_cast<HICON>(small));
+    answer.Big = SizeOf(reinterpret_cast<HICON>(big));
     return Outcome::Answered;
 }
 
-Outcome Handle(const protocol::StartCounting&, protocol::Answered<protocol::StartCounting>& reply) {
-    return probe::StartCounting(reply.Head.Named);
-}
-
-Outcome Handle(const protocol::Holdings&, protocol::Answered<protocol::Holdings>& reply) {
-    const probe::HeldByProgram held = probe::HeldNow();
-    reply.Answer = {held.HeapBlocks, held.HeapBytes, held.GdiObjects, held.DeviceContexts};
-    return Outcome::Answered;
-}
-
-Outcome Handle(const protocol::SimulateMonitor& asked, protocol::Answered<protocol::SimulateMonitor>&) {
-    return probe::SimulateMonitor(asked.Ppi, asked.System);
-}
-
-Outcome Handle(const protocol::ScaledFrameRequests&, protocol::Answered<protocol::ScaledFrameRequests>& reply) {
-    const probe::ScaledFrameRequests asked = probe::ScaledFrameRequested();
-    reply.Answer = {asked.Count, reinterpret_cast<std::uintptr_t>(asked.LastWindow), asked.LastAnswer};
-    return Outcome::Answered;
-}
-
-Outcome Handle(const protocol::PlaceRectangle& asked, protocol::Answered<protocol::PlaceRectangle>& reply) {
+Outcome PlaceRectangle::Handle(const Question& asked, PlaceRectangle& answer, Name&) {
     placed = asked.Rectangle;
-    reply.Answer.Address = reinterpret_cast<std::uintptr_t>(&placed);
+    answer.Address = reinterpret_cast<LPARAM>(&placed);
     return Outcome::Answered;
 }
+
+}  // namespace protocol
 
 // ---- the pipe ----
+
+namespace {
 
 struct Message {
     unsigned char Bytes[protocol::kLargestMessage];
     DWORD Size = 0;
 };
 
-// The answer to `message` if it asks Q; false if it asks another question.
+template <class T>
+void Reply(Message& reply, const T& answer) {
+    std::memcpy(reply.Bytes, &answer, sizeof answer);
+    reply.Size = sizeof answer;
+}
+
+// The reply to `message` if its kind is Q's; false if it is another's.
 template <class Q>
 bool AnswerIfAsked(const Message& message, std::uint32_t kind, Message& reply) {
     if (kind != protocol::KindOf<Q>::value) return false;
-    protocol::Answered<Q> answered;
     protocol::Asked<Q> asked;
-    if (message.Size == sizeof asked) {
-        std::memcpy(&asked, message.Bytes, sizeof asked);
-        answered.Head.Result = Handle(asked.Question, answered);
-    } else {
-        answered.Head.Result = Outcome::UnknownQuestion;
+    if (message.Size != sizeof asked) {
+        Reply(reply, protocol::AnswerHead{Outcome::SizeMismatch, {}});
+        return true;
     }
-    std::memcpy(reply.Bytes, &answered, sizeof answered);
-    reply.Size = sizeof answered;
+    std::memcpy(&asked, message.Bytes, sizeof asked);
+    protocol::Answered<Q> answered;
+    answered.Head.Result = Q::Handle(asked.Question, answered.Answer, answered.Head.Named);
+    if (answered.Head.Result == Outcome::Answered) Reply(reply, answered);
+    else Reply(reply, answered.Head);
     return true;
 }
 
 template <class... Q>
 void AnswerMessage(const Message& message, Message& reply, std::tuple<Q...>*) {
     std::uint32_t kind = 0;
-    if (message.Size >= sizeof kind) std::memcpy(&kind, message.Bytes, sizeof kind);
-    if ((AnswerIfAsked<Q>(message, kind, reply) || ...)) return;
-    const protocol::AnswerHead refused{Outcome::UnknownQuestion, {}};
-    std::memcpy(reply.Bytes, &refused, sizeof refused);
-    reply.Size = sizeof refused;
+    if (message.Size >= sizeof kind) {
+        std::memcpy(&kind, message.Bytes, sizeof kind);
+        if ((AnswerIfAsked<Q>(message, kind, reply) || ...)) return;
+    }
+    Reply(reply, protocol::AnswerHead{Outcome::UnknownQuestion, {}});
 }
 
 HANDLE pipe = INVALID_HANDLE_VALUE;

@@ -1,8 +1,15 @@
 #pragma once
-// The driver's questions to its probe (a DLL it loads into the program under test), each with
-// its answer, and what can keep the probe from answering: the one place both sides take them
-// from. A question is a type below with its Answer, listed in Questions; the probe answers it
-// with a handler of its own, and a missing handler fails the probe's build.
+// The driver's questions to its probe (a DLL it loads into the program under test): each
+// answer is one struct here, filled by the probe and read by the tests, with the question it
+// answers and the probe's handler for it; and what can keep the probe from answering. Both
+// sides are built together, for one machine, so a message is the structs' bytes.
+//
+// A question is a struct listed in Questions, with
+// - `Question`, what the asker gives (empty where it gives nothing), and the answer's fields;
+// - `Handle`, which fills the answer and says whether it could (Outcome), naming what kept it
+//   where its outcome names one. The probe defines it, in the part that does the work; a
+//   question without one does not link into the probe.
+// The driver asks with Ask<Q>(program, the question's fields...) and gets a Q (driver/Probe.h).
 //
 // On the probe's pipe (PipeName) each question is one message, Asked<Q>, and its answer one
 // message back, Answered<Q>.
@@ -15,6 +22,21 @@
 #include <type_traits>
 
 namespace protocol {
+
+// ---- what keeps the probe from answering ----
+
+enum class Outcome : std::uint32_t {
+    Answered = 0,
+    WindowDidNotAnswer = 1,  // the window asked about did not answer within the probe's patience
+    UnknownQuestion = 2,     // the message's kind is none of Questions
+    SizeMismatch = 3,        // the message's kind is a question of Questions, its size not that question's
+    UncountedMaker = 4,      // the program imports a GDI maker the probe cannot count (named)
+    CannotRewire = 5,        // the program's import table cannot be written (VirtualProtect failed)
+    ImportsMissing = 6,      // the program imports a density function the simulated Windows lacks
+};
+
+// What kept the probe from answering, where the outcome names one.
+using Name = char[64];
 
 // The Windows a simulated monitor is on, as the program finds it.
 enum class SimulatedSystem : std::int32_t {
@@ -32,78 +54,86 @@ enum class SimulatedSystem : std::int32_t {
 
 // The font a window uses (WM_GETFONT, then its LOGFONT).
 struct Font {
-    std::uint64_t Window = 0;
-    struct Answer {
-        std::int32_t HasFont = 0;  // 0: the system's font
-        LOGFONTW Font{};
+    struct Question {
+        HWND Window = nullptr;
     };
+    bool Given = false;  // false: the window uses the system's font
+    LOGFONTW Logical{};
+    static Outcome Handle(const Question&, Font&, Name&);
 };
 
 // Whether an icon static shows the system's error icon.
 struct ErrorIcon {
-    std::uint64_t Window = 0;
-    struct Answer {
-        std::int32_t IsErrorIcon = 0;
+    struct Question {
+        HWND Window = nullptr;
     };
+    bool IsErrorIcon = false;
+    static Outcome Handle(const Question&, ErrorIcon&, Name&);
 };
 
-// The sizes of the icons a window was given (WM_GETICON); 0 where none was given.
+// The sizes of the small (caption) and big (task switcher) icons the window was given with
+// WM_SETICON; 0 × 0 where it was given none and shows its class's.
 struct WindowIcons {
-    std::uint64_t Window = 0;
-    struct Answer {
-        std::int32_t Small[2] = {}, Big[2] = {};  // width and height
+    struct Question {
+        HWND Window = nullptr;
     };
+    SIZE Small{}, Big{};
+    static Outcome Handle(const Question&, WindowIcons&, Name&);
 };
 
-// Count the GDI objects and device contexts the program makes from now on.
+// From now on, count the program's own calls that make or free GDI objects and device
+// contexts (its imports of them are pointed at counting wrappers). Fails with UncountedMaker,
+// naming the function, when the program imports a maker the probe cannot count, and with
+// CannotRewire.
 struct StartCounting {
-    struct Answer {};
+    struct Question {};
+    static Outcome Handle(const Question&, StartCounting&, Name&);
 };
 
-// What the program holds: its live heap blocks, and what was counted since StartCounting.
+// What the program holds now: its live blocks on the C runtime's heap, and the GDI objects and
+// device contexts it made and has not given back since StartCounting. The heap is walked under
+// its lock, so blocks made or freed on the program's thread meanwhile wait for the count.
 struct Holdings {
-    struct Answer {
-        std::int64_t HeapBlocks = 0, HeapBytes = 0, GdiObjects = 0, DeviceContexts = 0;
-    };
+    struct Question {};
+    std::int64_t HeapBlocks = 0, HeapBytes = 0;
+    std::int64_t GdiObjects = 0;      // made minus deleted
+    std::int64_t DeviceContexts = 0;  // got or made, minus released or deleted
+    static Outcome Handle(const Question&, Holdings&, Name&);
 };
 
-// The program's windows are on a monitor of `Ppi` from now on, on the Windows `System`.
+// From now on every window of the program is on a monitor of `Ppi` pixels per inch, whether
+// the program imports the density functions or looks them up by name, in a DLL loaded with it
+// or in one it loads itself; `System` is the Windows it finds. Fails with CannotRewire, and
+// with ImportsMissing when the program imports a function `System` lacks (it would not start
+// there).
 struct SimulateMonitor {
-    std::int32_t Ppi = 0;
-    SimulatedSystem System = SimulatedSystem::FrameRefused;
-    struct Answer {};
+    struct Question {
+        std::int32_t Ppi = 0;
+        SimulatedSystem System = SimulatedSystem::FrameRefused;
+    };
+    static Outcome Handle(const Question&, SimulateMonitor&, Name&);
 };
 
-// The program's requests for a frame at its monitor's density (EnableNonClientDpiScaling).
+// The program's requests for a frame drawn at its monitor's density (EnableNonClientDpiScaling).
 struct ScaledFrameRequests {
-    struct Answer {
-        std::int64_t Count = 0;
-        std::uint64_t LastWindow = 0;  // HWND of the latest
-        std::int32_t LastAnswer = 0;   // what the system answered it
-    };
+    struct Question {};
+    std::int64_t Count = 0;
+    HWND LastWindow = nullptr;  // the window of the latest
+    BOOL LastAnswer = FALSE;    // what the system answered it
+    static Outcome Handle(const Question&, ScaledFrameRequests&, Name&);
 };
 
-// Keep `Rectangle` in the program's memory, for a message that points at it; the next one
-// takes its place.
+// Keep `Rectangle` in the program's memory, for a message that points at it (WM_DPICHANGED's
+// suggestion); the next one takes its place.
 struct PlaceRectangle {
-    RECT Rectangle{};
-    struct Answer {
-        std::uint64_t Address = 0;
+    struct Question {
+        RECT Rectangle{};
     };
+    LPARAM Address = 0;  // where it is kept, as the message's parameter
+    static Outcome Handle(const Question&, PlaceRectangle&, Name&);
 };
 
 using Questions = std::tuple<Font, ErrorIcon, WindowIcons, StartCounting, Holdings, SimulateMonitor, ScaledFrameRequests, PlaceRectangle>;
-
-// ---- what keeps the probe from answering ----
-
-enum class Outcome : std::uint32_t {
-    Answered = 0,
-    WindowDidNotAnswer = 1,  // the window asked about did not answer within the probe's patience
-    UnknownQuestion = 2,     // the message is no question of this header's
-    UncountedMaker = 3,      // the program imports a GDI maker the probe cannot count (Named)
-    CannotRewire = 4,        // the program's import table cannot be written (Named: the call that failed)
-    ImportsMissing = 5,      // the program imports a density function the simulated Windows lacks
-};
 
 // ---- the messages ----
 
@@ -118,25 +148,28 @@ struct KindOf<Q, std::tuple<First, Rest...>> : std::integral_constant<std::uint3
 template <class Q>
 struct Asked {
     std::uint32_t Kind = KindOf<Q>::value;
-    Q Question{};
+    typename Q::Question Question{};
 };
 
-// What every answer begins with. With an outcome other than Answered the answer is left empty;
-// a message the probe does not know gets the head alone.
+// What every answer begins with. Answered, the answer follows; otherwise the head comes alone.
 struct AnswerHead {
     Outcome Result = Outcome::Answered;
-    char Named[64] = {};  // what kept the probe from answering, where the outcome names one
+    Name Named = {};
 };
 
 template <class Q>
 struct Answered {
     AnswerHead Head{};
-    typename Q::Answer Answer{};
+    Q Answer{};
 };
 
-// The largest message either way, for the pipe's buffers.
+// A message is its struct's bytes, and an answer's head comes first in them; the largest
+// message either way sizes the pipe's buffers.
 template <class... Q>
 constexpr std::size_t LargestOf(std::tuple<Q...>*) {
+    static_assert((... && (std::is_trivially_copyable_v<Asked<Q>> && std::is_trivially_copyable_v<Answered<Q>> &&
+                           std::is_standard_layout_v<Answered<Q>>)),
+                  "a question or an answer that is not plain bytes");
     std::size_t largest = 0;
     ((largest = sizeof(Asked<Q>) > largest ? sizeof(Asked<Q>) : largest), ...);
     ((largest = sizeof(Answered<Q>) > largest ? sizeof(Answered<Q>) : largest), ...);

@@ -30,7 +30,7 @@ using growth::Names;
 
 class Storm {
 public:
-    explicit Storm(const char* exe) : app(RunningForm::Start(WinePath(exe))) { StartCounting(app.Program); }
+    explicit Storm(const char* exe) : app(RunningForm::Start(WinePath(exe))) { Ask<protocol::StartCounting>(app.Program); }
     ~Storm() {
         if (app.Form) {
             EXPECT_EQ(app.Close(), 0u);
@@ -39,7 +39,7 @@ public:
 
     // Random sizes, the extremes among them every so often; the holdings are read at the known
     // size after `warmUp` sizes and again at the end. `checkEvery` sizes the layout is checked.
-    std::pair<Holdings, Holdings> Resizes(int sizes, int warmUp) {
+    std::pair<ProgramHoldings, ProgramHoldings> Resizes(int sizes, int warmUp) {
         const LONG largestWidth = GetSystemMetrics(SM_CXMAXTRACK);
         const LONG largestHeight = GetSystemMetrics(SM_CYMAXTRACK);
         EXPECT_GT(largestWidth, 0);
@@ -47,7 +47,7 @@ public:
         const Extent extremes[] = {{0, 0}, {1, 1}, {0, largestHeight}, {largestWidth, 0}, {largestWidth, largestHeight}, {1, largestHeight}};
         std::mt19937 random(20240611);
         std::uniform_int_distribution<LONG> width(0, largestWidth), height(0, largestHeight);
-        Holdings early;
+        ProgramHoldings early;
         for (int i = 0; i < sizes; ++i) {
             Throw(i % 97 == 0 ? extremes[(i / 97) % std::size(extremes)] : Extent{width(random), height(random)});
             // A bound on how far the queue may run ahead.
@@ -68,11 +68,11 @@ public:
     // Density changes as the system announces them when the window moves between monitors,
     // each with the rectangle it suggests; read at 96 and the known size after `warmUp`
     // changes and at the end.
-    std::pair<Holdings, Holdings> DensityChanges(int changes, int warmUp) {
+    std::pair<ProgramHoldings, ProgramHoldings> DensityChanges(int changes, int warmUp) {
         constexpr int kPpis[] = {144, 96, 120, 192, 168, 96};
         static_assert(std::size(kPpis) % 2 == 0, "every other change returns to 96");
         int from = 96;
-        Holdings early;
+        ProgramHoldings early;
         for (int i = 0; i < changes; ++i) {
             const int ppi = kPpis[static_cast<std::size_t>(i) % std::size(kPpis)];
             EXPECT_TRUE(SendDensityChange(app, ppi, Suggestion(ppi, from))) << "change " << i + 1 << " to " << ppi;
@@ -100,15 +100,15 @@ private:
         EXPECT_EQ(CurrentLayout(app), ExpectedLayout(client, ppi)) << when << ", client " << client;
     }
     RECT Suggestion(int newPpi, int oldPpi) const { return SuggestedRect(app.Form, newPpi, oldPpi); }
-    Holdings Read(const std::string& when) const {
+    ProgramHoldings Read(const std::string& when) const {
         SetClientSize(app.Form, kKnown);
         EXPECT_EQ(ClientSize(app.Form), kKnown) << when;
         EXPECT_EQ(CurrentLayout(app), ExpectedLayout(kKnown, 96)) << when;
-        const Holdings h = HoldingsOf(app.Program);
+        const ProgramHoldings h = HoldingsOf(app.Program);
         std::cout << "holdings " << when << ": " << h << "\n";
         return h;
     }
-    Holdings ReadAt96(const std::string& when, int& from) {
+    ProgramHoldings ReadAt96(const std::string& when, int& from) {
         if (from != 96) {
             EXPECT_TRUE(SendDensityChange(app, 96, Suggestion(96, from)));
             from = 96;
