@@ -7,15 +7,11 @@
 
 #include "ui/core/Platform.h"
 
-// Starts the window system with `makePlatform` and brings up `Application` on it for the run,
-// runs the deferred initialisation, sets MainFormOnTaskBar (each form's own window carries its
-// taskbar button, the application's none), calls `createForms` (the first form it creates is
-// the main form) and runs the main form until it is closed; the forms and then the window
-// system end with the call. Returns 0 on every path.
-//
-// Whatever escapes once the application is up goes to its rule (TApplication::HandleException),
-// which shows it in an error box, unless showing it fails too. What escapes starting the
-// window system or bringing the application up is not shown, as there is nothing yet to show
-// it with, and the program still returns 0.
+// Runs a program on the layer: `Application` on the window system `makePlatform` starts,
+// `createForms` making the forms (the first is the main form, on the taskbar), the main form
+// shown until it is closed; the application, its forms and the window system end with the
+// call. Returns 0 on every path; whatever escapes once the application is up is shown in an
+// error box (TApplication::HandleException), what escapes before it is not: there is nothing
+// to show it on.
 int RunProgram(const std::function<std::unique_ptr<ui::IPlatform>()>& makePlatform,
                const std::function<void()>& createForms);

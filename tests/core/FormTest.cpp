@@ -38,9 +38,9 @@ protected:
     FormLayout Current() {
         const FormLayout core{BoxOf(Form1->Memo1->BoundsRect()), BoxOf(Form1->Button1->BoundsRect()),
                               BoxOf(Form1->Edit1->BoundsRect())};
-        const FormLayout shown{BoxOf(geometry::Shown(Form1->Memo1->BoundsRect())),
-                               BoxOf(geometry::Shown(Form1->Button1->BoundsRect())),
-                               BoxOf(geometry::Shown(Form1->Edit1->BoundsRect()))};
+        const FormLayout shown{BoxOf(geometry::EmptyIfNegative(Form1->Memo1->BoundsRect())),
+                               BoxOf(geometry::EmptyIfNegative(Form1->Button1->BoundsRect())),
+                               BoxOf(geometry::EmptyIfNegative(Form1->Edit1->BoundsRect()))};
         const FormLayout native{BoxOf(window().Find("Memo1")->Bounds), BoxOf(window().Find("Button1")->Bounds),
                                 BoxOf(window().Find("Edit1")->Bounds)};
         EXPECT_EQ(shown, native) << "the native windows do not show the core's layout";
@@ -62,7 +62,7 @@ TEST_F(MainForm, StartsWithTheDesignLayoutAndProperties) {
     EXPECT_EQ(window().Font, (FontParams{"Tahoma", -11, DefaultCharset, {}}));
     EXPECT_EQ(window().FontsSet, 1) << "the font reaches the window once";
     EXPECT_EQ(window().Params.Color, clBtnFace);
-    EXPECT_TRUE(window().Params.MainFormOnTaskBar);
+    EXPECT_TRUE(window().Params.TaskbarButton);
     EXPECT_EQ(window().Find("Memo1")->Text, "Memo1\n");
     EXPECT_EQ(window().Find("Edit1")->Text, "Edit1");
     EXPECT_EQ(window().Find("Button1")->Text, "Button1");
@@ -137,7 +137,7 @@ TEST_F(MainForm, RelayoutIsOneBatchAndSkipsUnchangedSizes) {
 TEST_F(MainForm, AClientSizeBelowZeroReachesTheWindowAsEmpty) {
     Create();
     window().MoveToDensity(192, Size{-10, -10});
-    EXPECT_EQ(window().Restored, (Size{0, 0}));
+    EXPECT_EQ(window().NormalClient, (Size{0, 0}));
 }
 
 TEST_F(MainForm, CreatedAtDoubleDensityEverythingIsDoubled) {
@@ -176,7 +176,7 @@ TEST_F(MainForm, DensityChangeLaysOutAtOnceInEveryWindowState) {
         std::function<void(fake::NativeForm&)> Enter;
         std::optional<Size> Proposed;
         Size LaidOutFor;  // the client size the layout must fit right after the change
-        Size Restored;    // the normal placement's client size afterwards
+        Size NormalClient;    // the normal placement's client size afterwards
     };
     const Case cases[] = {
         {"normal, proposed", [](fake::NativeForm&) {}, Size{1049, 601}, {1049, 601}, {1049, 601}},
@@ -194,9 +194,9 @@ TEST_F(MainForm, DensityChangeLaysOutAtOnceInEveryWindowState) {
         w.MoveToDensity(144, c.Proposed);
         EXPECT_EQ(BoxOf(w.Find("Memo1")->Bounds), Expected(c.LaidOutFor, 144).Memo);
         EXPECT_EQ(BoxOf(w.Find("Button1")->Bounds), Expected(c.LaidOutFor, 144).Button);
-        EXPECT_EQ(w.Restored, c.Restored);
+        EXPECT_EQ(w.NormalClient, c.NormalClient);
         w.Restore();
-        EXPECT_EQ(BoxOf(w.Find("Memo1")->Bounds), Expected(c.Restored, 144).Memo);
+        EXPECT_EQ(BoxOf(w.Find("Memo1")->Bounds), Expected(c.NormalClient, 144).Memo);
     }
 }
 
@@ -207,7 +207,7 @@ TEST(DensityRuns, RestoredAfterARunTheWindowHasTheNormalSizeTheRunImplies) {
     struct Run {
         const char* Name;
         std::vector<int> Densities;
-        Size Restored;  // from 700 x 400 at 96, scaled step by step
+        Size NormalClient;  // from 700 x 400 at 96, scaled step by step
     };
     const Run runs[] = {
         {"one change", {144}, {1050, 600}},
@@ -232,10 +232,10 @@ TEST(DensityRuns, RestoredAfterARunTheWindowHasTheNormalSizeTheRunImplies) {
                     EXPECT_EQ(BoxOf(w.Find("Memo1")->Bounds), Expected(s.world().MaximizedClient, last).Memo);
                 }
                 w.Restore();
-                EXPECT_EQ(w.Client, run.Restored);
-                EXPECT_EQ(Form1->ClientSize(), run.Restored);
-                EXPECT_EQ(BoxOf(w.Find("Memo1")->Bounds), Expected(run.Restored, last).Memo);
-                EXPECT_EQ(BoxOf(w.Find("Edit1")->Bounds), Expected(run.Restored, last).Edit);
+                EXPECT_EQ(w.Client, run.NormalClient);
+                EXPECT_EQ(Form1->ClientSize(), run.NormalClient);
+                EXPECT_EQ(BoxOf(w.Find("Memo1")->Bounds), Expected(run.NormalClient, last).Memo);
+                EXPECT_EQ(BoxOf(w.Find("Edit1")->Bounds), Expected(run.NormalClient, last).Edit);
             }
 }
 
@@ -251,7 +251,7 @@ TEST_F(MainForm, ADensityItAlreadyHasTakesOnlyANormalWindowsProposal) {
     EXPECT_EQ(window().Client, (Size{650, 380})) << "nothing proposed, nothing changes";
     window().Maximize();
     window().MoveToDensity(96, Size{800, 500});
-    EXPECT_EQ(window().Restored, (Size{650, 380})) << "a maximised window's proposal is not its normal size";
+    EXPECT_EQ(window().NormalClient, (Size{650, 380})) << "a maximised window's proposal is not its normal size";
     EXPECT_EQ(Current(), Expected(world().MaximizedClient));
 }
 
@@ -402,7 +402,6 @@ TEST(FormStreaming, BindsFieldsAndHandlersByName) {
     TTestForm* form = TestForm1;
     ASSERT_NE(form->Button1, nullptr);
     EXPECT_EQ(form->Button1->Name(), "Button1");
-    EXPECT_EQ(form->Button1->Owner(), form);
     // Its window is one of the form's.
     s.world().Forms[0]->Find("Button1")->Events.NativeClicked();
     EXPECT_EQ(form->clicks, 1);

@@ -115,8 +115,8 @@ TEST(WindowStates, AWindowTheSystemRestoresAtASizeOfItsOwnKeepsIt) {
     w.UserResize({700, 400});
     w.Maximize();
     w.MoveToDensity(144);
-    ASSERT_EQ(w.Restored, (Size{1050, 600}));
-    w.Restored = {1000, 560};
+    ASSERT_EQ(w.NormalClient, (Size{1050, 600}));
+    w.NormalClient = {1000, 560};
     w.Restore();
     EXPECT_EQ(w.Client, (Size{1000, 560}));
     EXPECT_EQ(Shown(w), Expected({1000, 560}, 144));

@@ -54,7 +54,7 @@ NativeForm::NativeForm(World& w, const ui::FormWindowParams& s, ui::IFormEvents&
     W.Log.push_back("CreateFormWindow " + std::to_string(s.ClientSize.Width) + "x" + std::to_string(s.ClientSize.Height));
     W.Forms.push_back(this);
     ++W.LiveWindows;
-    Client = Restored = {std::max(s.ClientSize.Width, W.MinimumClient.Width), std::max(s.ClientSize.Height, W.MinimumClient.Height)};
+    Client = NormalClient = {std::max(s.ClientSize.Width, W.MinimumClient.Width), std::max(s.ClientSize.Height, W.MinimumClient.Height)};
     // As Windows' WM_SIZE from inside CreateWindowEx: the form has no window yet.
     if (Client != s.ClientSize) Guarded(Events, [&] { Events.NativeResized(Client, State()); });
 }
@@ -99,7 +99,7 @@ void NativeForm::Show(ui::TWindowState state) {
 }
 
 void NativeForm::UserResize(ui::Size client) {
-    Client = Restored = client;
+    Client = NormalClient = client;
     Maximized = Minimized = MaximizedVertically = FullScreen = false;
     Report();
 }
@@ -107,7 +107,7 @@ void NativeForm::UserResize(ui::Size client) {
 void NativeForm::Restore() {
     const bool wasMinimized = Minimized;
     Minimized = Maximized = MaximizedVertically = FullScreen = false;
-    Client = Restored;
+    Client = NormalClient;
     Report();
     if (wasMinimized) Guarded(Events, [&] { Events.NativeActivated(); });
 }
@@ -143,7 +143,7 @@ void NativeForm::EnterFullScreen() {
 
 void NativeForm::LeaveFullScreen() {
     FullScreen = false;
-    Client = Maximized ? W.MaximizedClient : MaximizedVertically ? ui::Size{Restored.Width, W.MaximizedClient.Height} : Restored;
+    Client = Maximized ? W.MaximizedClient : MaximizedVertically ? ui::Size{NormalClient.Width, W.MaximizedClient.Height} : NormalClient;
     Report();
 }
 
@@ -152,8 +152,8 @@ void NativeForm::LeaveFullScreen() {
 bool NativeForm::SetClientSize(ui::Size s) {
     const bool normal = !Minimized && !Maximized && !MaximizedVertically && !FullScreen;
     const bool widthFree = !Minimized && !Maximized && !FullScreen;
-    if (normal || W.NormalPlacementSettable) Restored = s;
-    if (widthFree) Restored.Width = s.Width;
+    if (normal || W.NormalPlacementSettable) NormalClient = s;
+    if (widthFree) NormalClient.Width = s.Width;
     const ui::Size now = normal ? s : widthFree ? ui::Size{s.Width, Client.Height} : Client;
     if (now != Client) {
         Client = now;

@@ -106,7 +106,7 @@ struct NativeForm : ui::INativeForm {
     int FontsSet = 0;
     ui::IFormEvents& Events;
     ui::Size Client;
-    ui::Size Restored;
+    ui::Size NormalClient;
     int MonitorDensity;
     bool Visible = false;
     bool Minimized = false;

@@ -46,8 +46,8 @@ public:
     TForm* MainForm() const { return mainForm_; }
     IPlatform& Platform() const override { return *platform_; }
 
-    // Whether each form's own window carries its taskbar button (the application's then has
-    // none): read as each form is created.
+    // Whether the main form's window asks for a taskbar button of its own: read as the main
+    // form is created (FormWindowParams::TaskbarButton).
     bool MainFormOnTaskBar = false;
     std::string Title;
     // Deferred initialisation for the application that comes up next: its Initialize runs it,
@@ -110,7 +110,8 @@ void TApplication::CreateForm() {
         std::unique_ptr<TComponent> form(::new (storage.p) T(this));
         storage.p = nullptr;  // `form` owns the memory from here on
         T& made = static_cast<T&>(*form);
-        made.AfterConstruction(static_cast<IFormHost&>(*this), MainFormOnTaskBar);
+        // The first form made whole is the main form.
+        made.AfterConstruction(static_cast<IFormHost&>(*this), MainFormOnTaskBar && !mainForm_);
         forgetForms_.push_back([] { Reference = nullptr; });
         Adopt(std::move(form));
         // Only a form the application owns can be its main form: one that failed is gone.

@@ -37,7 +37,9 @@ std::string DescribeValueKind(const TValue& value);
 
 class TComponent {
 public:
-    explicit TComponent(TComponent* Owner) : owner_(Owner) {}
+    // `Owner` is the one that will destroy this component (Adopt); the component keeps no
+    // link back to it.
+    explicit TComponent(TComponent* /*Owner*/) {}
     TComponent(const TComponent&) = delete;
     TComponent& operator=(const TComponent&) = delete;
     // Destroys everything this component owns, newest first.
@@ -47,7 +49,6 @@ public:
     virtual const TClassInfo& ClassInfo() const { return StaticClassInfo(); }
     const std::string& ClassName() const;
 
-    TComponent* Owner() const { return owner_; }
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
 
@@ -57,11 +58,12 @@ public:
     bool Loading() const { return loading_; }
     bool Destroying() const { return destroying_; }
 
-    // Called by the stream reader around reading this component's properties.
+    // Called by the loader (LoadComponent): BeginLoading before it sets this component's
+    // properties, Loaded once the whole tree is loaded and every field is there.
     void BeginLoading() { loading_ = true; }
     virtual void Loaded() { loading_ = false; }
-    // Called by the stream reader: `child`, described inside this component's description,
-    // becomes one of its children. A component that holds none refuses.
+    // Called by the loader: `child`, described inside this component's description, becomes
+    // one of its children. A component that holds none refuses.
     virtual void InsertChild(TComponent& child);
 
 protected:
@@ -70,7 +72,6 @@ protected:
     void DestroyComponents();
 
 private:
-    TComponent* owner_;
     std::string name_;
     std::vector<std::unique_ptr<TComponent>> components_;
     bool loading_ = false;
@@ -78,7 +79,7 @@ private:
 };
 
 // Published description of a component class. Property setters report a bad value by
-// throwing EReadError with a message about the value; the reader adds component and property.
+// throwing EReadError with a message about the value; the loader adds component and property.
 class TClassInfo {
 public:
     using Factory = std::function<std::unique_ptr<TComponent>(TComponent* Owner)>;

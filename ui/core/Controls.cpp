@@ -44,9 +44,7 @@ const TClassInfo& TControl::StaticClassInfo() {
     return info;
 }
 
-// Against the form's client size of this moment, whatever size the bounds were placed for:
-// the control stays where it is, and from now on keeps its distances to the edges it is
-// anchored to. The capture is taken before the set is stored, so a refused one changes nothing.
+// Captured before the set is stored: a refused capture changes nothing.
 void TControl::SetAnchors(TAnchors anchors) {
     if (anchors == anchors_) return;
     if (!Loading()) capture_ = CaptureNow();
@@ -67,8 +65,6 @@ void TControl::Loaded() {
     capture_ = CaptureNow();
 }
 
-// The stream makes a control a child before it reads its properties; one made in code and
-// never made a child has no client area to anchor to.
 TControl::Capture TControl::CaptureNow() const {
     if (!parent_) throw Exception("Cannot anchor " + (Name().empty() ? "a " + ClassName() : Name()) + ": it has no parent form");
     return {parent_->Density(), bounds_, parent_->ClientSize()};
@@ -103,7 +99,7 @@ void TControl::CreateHandle(INativeForm& form) {
 ControlParams TControl::MakeParams() const {
     ControlParams params;
     params.Name = Name();
-    params.Bounds = geometry::Shown(bounds_);
+    params.Bounds = geometry::EmptyIfNegative(bounds_);
     params.TabStop = tabStop_;
     return params;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The layer's base exception: a message text, the only kind of failure the program handles.
+// The layer's base exception: a message text, which the error box shows (any other exception
+// shows an empty box).
 
 #include <exception>
 #include <string>

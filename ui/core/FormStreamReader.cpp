@@ -72,7 +72,6 @@ public:
     explicit StreamParser(std::span<const std::byte> data) : in_(data) {}
 
     FormObject Parse() {
-        in_.Need(4, "signature");
         auto sig = in_.Bytes(4, "signature");
         if (std::memcmp(sig.data(), "TPF0", 4) != 0) in_.Fail("wrong signature (expected TPF0)");
         FormObject root = Object(1);

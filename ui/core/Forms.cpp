@@ -153,14 +153,12 @@ void TForm::SetPixelsPerInch(std::int32_t v) {
 
 void TForm::NativeException(std::exception_ptr error) noexcept { host_->HandleException(error); }
 
-void TForm::AfterConstruction(IFormHost& host, bool mainFormOnTaskBar) {
+void TForm::AfterConstruction(IFormHost& host, bool taskbarButton) {
     host_ = &host;
     const auto data = host.Platform().FindResourceData(UpperCase(ClassName()));
     if (!data) throw EResNotFound("Resource " + ClassName() + " not found");
-    // Streaming builds the components and sets their properties; the windows come after, in
-    // one place: made, scaled to the monitor, then OnCreate.
     LoadComponent(*this, ReadFormStream(*data));
-    CreateHandle(mainFormOnTaskBar);
+    CreateHandle(taskbarButton);
     DoCreate();
 }
 
@@ -170,13 +168,13 @@ void TForm::Loaded() {
     fontOriginDensity_ = density_;
 }
 
-void TForm::CreateHandle(bool mainFormOnTaskBar) {
+void TForm::CreateHandle(bool taskbarButton) {
     FormWindowParams params;
     params.ClassName = ClassName();
     params.Caption = caption_;
-    params.ClientSize = geometry::Shown(client_);
+    params.ClientSize = geometry::EmptyIfNegative(client_);
     params.Color = color_;
-    params.MainFormOnTaskBar = mainFormOnTaskBar;
+    params.TaskbarButton = taskbarButton;
     normalClient_ = params.ClientSize;
     native_ = host_->Platform().CreateFormWindow(params, *this);
 
@@ -187,7 +185,7 @@ void TForm::CreateHandle(bool mainFormOnTaskBar) {
         const Size scaledClient = geometry::ScaleSize(client_, monitorDensity, density_);
         ScaleTo(monitorDensity);
         client_ = scaledClient;
-        normalClient_ = geometry::Shown(client_);
+        normalClient_ = geometry::EmptyIfNegative(client_);
         native_->SetClientSize(normalClient_);
     } else {
         ApplyFont();
@@ -222,7 +220,7 @@ void TForm::LayOut(bool pushAll) {
         const Rect bounds = capture ? geometry::AnchoredBounds(c->BoundsRect(), c->Anchors(), *capture, client_) : c->BoundsRect();
         const bool changed = pushAll || bounds != c->BoundsRect();
         c->SetAnchoredBounds(bounds);
-        if (changed && c->Native()) changes.push_back({c->Native(), geometry::Shown(bounds)});
+        if (changed && c->Native()) changes.push_back({c->Native(), geometry::EmptyIfNegative(bounds)});
     }
     if (native_ && !changes.empty()) native_->ApplyBounds(changes);
 }
@@ -247,14 +245,11 @@ void TForm::RemoveChild(TControl& child) {
     if (activeControl_ == &child) activeControl_ = nullptr;
 }
 
-// While the form is being destroyed its window may still report focus and size changes
-// as its controls go: nothing is left to lay out or focus then.
-
 void TForm::NativeResized(Size client, const WindowState& state) {
     if (Destroying()) return;
     const StateRule rule = RuleOf(state);
     if (!rule.LaidOut) return;
-    if (rule.Normal() && std::exchange(normalOwed_, false) && client != normalClient_) {
+    if (rule.Normal() && std::exchange(normalClientPending_, false) && client != normalClient_) {
         client_ = normalClient_;
         LayOut(false);
         native_->SetClientSize(normalClient_);
@@ -279,15 +274,15 @@ std::optional<Size> TForm::ChangeDensity(int newDensity, const WindowState& stat
     const StateRule rule = RuleOf(state);
     // A proposal is a normal window's size: in any other state it is not the normal size.
     const Size* proposal = rule.Normal() && proposed ? &*proposed : nullptr;
-    if (newDensity == density_) return proposal ? std::optional(geometry::Shown(*proposal)) : std::nullopt;
+    if (newDensity == density_) return proposal ? std::optional(geometry::EmptyIfNegative(*proposal)) : std::nullopt;
     refusedDensity_.reset();
     const Size normalSize = proposal ? *proposal : geometry::ScaleSize(normalClient_, newDensity, density_);
     ScaleTo(newDensity);
-    normalClient_ = geometry::Shown(normalSize);
+    normalClient_ = geometry::EmptyIfNegative(normalSize);
     client_ = SizeInState(rule, normalSize, client_);
     LayOut(true);
     if (proposal) return normalClient_;
-    normalOwed_ = !native_->SetClientSize(normalClient_);
+    normalClientPending_ = !native_->SetClientSize(normalClient_);
     return std::nullopt;
 }
 

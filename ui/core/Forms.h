@@ -26,8 +26,8 @@ public:
     // host's window system, scales them to the monitor's density, then fires OnCreate. Runs
     // once the constructor is done. From here on the form reaches its window system and
     // hands its errors on through `host`, which owns nothing: the form's owner does. With
-    // `mainFormOnTaskBar` the form's own window carries its taskbar button.
-    void AfterConstruction(IFormHost& host, bool mainFormOnTaskBar);
+    // `taskbarButton` its window asks for a taskbar button of its own.
+    void AfterConstruction(IFormHost& host, bool taskbarButton);
 
     Size ClientSize() const override { return client_; }
     // Density the form's numbers are currently given at: its description's, until the form
@@ -56,7 +56,7 @@ private:
     void SetFontHeight(std::int32_t h) { font_.Height = h; }
     void SetFontStyle(std::vector<std::string> styles);
 
-    void CreateHandle(bool mainFormOnTaskBar);
+    void CreateHandle(bool taskbarButton);
     // Scales the controls (their bounds and anchor captures) and the font, without pushing
     // the controls' bounds.
     void ScaleTo(int newDensity);
@@ -83,7 +83,8 @@ private:
     // naming the form; the reports that repeat it after are dropped.
     bool Refused(int density);
 
-    // IFormEvents
+    // IFormEvents. While the form is being destroyed its window may still report focus and
+    // size changes as its controls go: nothing is left to lay out or focus then.
     void NativeResized(Size client, const WindowState& state) override;
     std::optional<Size> NativeDensityChanged(const DensityChange& change) override;
     void NativePlaced(const Placement& placement) override;
@@ -103,7 +104,7 @@ private:
     Size normalClient_{0, 0};
     // Whether the window could not take normalClient_ when it was decided (SetClientSize) and
     // has not been back in its normal state since: it is given the size then.
-    bool normalOwed_ = false;
+    bool normalClientPending_ = false;
     // The monitor whose density the form follows, where the program decides it (NativePlaced):
     // none until the window is first placed.
     std::optional<std::string> monitor_;

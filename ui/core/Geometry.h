@@ -23,13 +23,13 @@ std::int32_t EditAutoHeight(std::int32_t textHeight, int density);
 
 // A control's bounds as a window system shows them: a size below zero (a window smaller than
 // the margins) shows as empty. The layout itself keeps the negative size.
-constexpr Rect Shown(const Rect& bounds) {
+constexpr Rect EmptyIfNegative(const Rect& bounds) {
     return {bounds.Left, bounds.Top, bounds.Width < 0 ? 0 : bounds.Width, bounds.Height < 0 ? 0 : bounds.Height};
 }
 
 // A client size as a window is given it: below zero (a window system's proposal smaller than
 // the window's frame) it is empty.
-constexpr Size Shown(const Size& client) {
+constexpr Size EmptyIfNegative(const Size& client) {
     return {client.Width < 0 ? 0 : client.Width, client.Height < 0 ? 0 : client.Height};
 }
 

@@ -75,8 +75,12 @@ struct FormWindowParams {
     // below zero.
     Size ClientSize;
     TColor Color = clBtnFace;
-    // The application's MainFormOnTaskBar: the window carries a taskbar button of its own.
-    bool MainFormOnTaskBar = true;
+    // The window asks for a taskbar button of its own (the main form, with the application's
+    // MainFormOnTaskBar). Neither binding has an application window to carry one instead, so
+    // without it the window system decides: Windows gives an unowned window a button anyway,
+    // and X11's and Wayland's desktops list every top-level window, which is all Qt's binding
+    // makes (it asks for nothing more).
+    bool TaskbarButton = false;
 };
 
 // The kinds of native control. Text boxes have a single border, no length limit, and hide
@@ -133,9 +137,11 @@ public:
     virtual void NativeResized(Size client, const WindowState& state) = 0;
     // The window system has given the window a new density (Windows). The core scales the
     // form, lays it out for the size the window is about to have, and sizes the window's
-    // normal placement (SetClientSize), but for a proposal it takes: that it answers, for the
-    // binding to apply at the place the window system proposed, in one step. A density of zero
-    // or below is refused before anything changes: it throws, once for a run of reports of it.
+    // normal placement (SetClientSize), but for a proposal it takes (a normal window's): that
+    // it answers, for the binding to apply at the place the window system proposed, in one
+    // step. At the density the form has, nothing is scaled and only that proposal is answered,
+    // as it stands. A density of zero or below is refused before anything changes: it throws,
+    // once for a run of reports of it.
     virtual std::optional<Size> NativeDensityChanged(const DensityChange& change) = 0;
     // The window was placed (moved, resized, first shown) or the monitors changed, on a window
     // system where the program follows the monitor its window is on (Qt). The core decides

@@ -40,8 +40,6 @@ void Guarded(Events& events, F&& f) noexcept {
 }
 
 class ControlWidget;
-// What a control does as its kind (memo, edit, button); defined with the kinds.
-class ControlKind;
 
 // The top-level window of a form.
 class FormWidget final : public QWidget {
@@ -100,7 +98,7 @@ private:
     void Watch(QScreen* screen);
     // Every screen signal and every placement of the window comes here, from Qt's callbacks,
     // and goes to the form as the window's placement: whatever that throws stops here.
-    void Reconsider() noexcept;
+    void ReportPlacement() noexcept;
     Placement Placed() const;
 
     // Deletes the window once its notifications no longer reach the form.
@@ -135,8 +133,6 @@ private:
     // Qt deletes child widgets with their parent; should the form's window go first, this
     // becomes null instead of dangling.
     QPointer<QWidget> widget_;
-    // What the widget does as its kind: the widget itself, valid while `widget_` is not null.
-    ControlKind* kind_ = nullptr;
 };
 
 class Platform final : public IPlatform {

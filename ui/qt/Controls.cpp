@@ -6,8 +6,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <limits>
-#include <utility>
-#include <variant>
 
 #include "Binding.h"
 
@@ -16,16 +14,6 @@
 Q_LOGGING_CATEGORY(lcFocus, "anchorform.focus", QtWarningMsg)
 
 namespace ui::qt {
-
-// What the layer asks of a control after making it, which each kind of Qt widget does its
-// own way.
-class ControlKind {
-public:
-    virtual void SelectAll() {}
-
-protected:
-    ~ControlKind() = default;
-};
 
 namespace {
 
@@ -41,7 +29,7 @@ void HideSelectionWithoutFocus(QWidget& box) {
 
 // The behaviour all our controls share: they tell their core object when they get the focus.
 template <class Base>
-class Reporting : public Base, public ControlKind {
+class Reporting : public Base {
 public:
     Reporting(const ControlParams& params, IControlEvents& events, QWidget* parent)
         : Base(parent), events_(events), name_(QString::fromStdString(params.Name)) {
@@ -78,8 +66,6 @@ public:
         setLineWrapMode(QPlainTextEdit::WidgetWidth);
         HideSelectionWithoutFocus(*this);
     }
-
-    void SelectAll() override { selectAll(); }
 };
 
 class Edit final : public Reporting<QLineEdit> {
@@ -91,8 +77,6 @@ public:
         HideSelectionWithoutFocus(*this);
         setCursorPosition(0);
     }
-
-    void SelectAll() override { selectAll(); }
 };
 
 class Button final : public Reporting<QPushButton> {
@@ -107,27 +91,19 @@ public:
 };
 
 // The widget of the kind `params` asks for, as a child of `parent`, which owns it.
-template <class Widget>
-std::pair<QWidget*, ControlKind*> Make(const ControlParams& params, IControlEvents& events, QWidget* parent) {
-    auto* widget = new Widget(params, events, parent);
-    return {widget, widget};
-}
-
-std::pair<QWidget*, ControlKind*> Make(const ControlParams& params, IControlEvents& events, QWidget* parent) {
+QWidget* Make(const ControlParams& params, IControlEvents& events, QWidget* parent) {
     switch (params.Kind) {
-    case TControlKind::ckMemo: return Make<Memo>(params, events, parent);
-    case TControlKind::ckEdit: return Make<Edit>(params, events, parent);
+    case TControlKind::ckMemo: return new Memo(params, events, parent);
+    case TControlKind::ckEdit: return new Edit(params, events, parent);
     case TControlKind::ckButton: break;
     }
-    return Make<Button>(params, events, parent);
+    return new Button(params, events, parent);
 }
 
 }  // namespace
 
 ControlWidget::ControlWidget(FormWindow& form, const ControlParams& params, IControlEvents& events) {
-    const auto [widget, kind] = Make(params, events, &form.Widget());
-    widget_ = widget;
-    kind_ = kind;
+    widget_ = Make(params, events, &form.Widget());
     const Rect& b = params.Bounds;
     widget_->setGeometry(b.Left, b.Top, b.Width, b.Height);
     widget_->show();
@@ -139,8 +115,12 @@ void ControlWidget::Focus() {
     if (widget_) widget_->setFocus(Qt::OtherFocusReason);
 }
 
+// The text boxes are Qt's line and plain-text edits.
 void ControlWidget::SelectAll() {
-    if (widget_) kind_->SelectAll();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget_.data()))
+        edit->selectAll();
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget_.data()))
+        memo->selectAll();
 }
 
 }  // namespace ui::qt

@@ -19,7 +19,7 @@ namespace ui::qt {
 
 namespace {
 
-// The one frame a form has: sizeable, with a system menu, minimise and maximise buttons.
+// The one frame of every form (FormWindowParams).
 constexpr Qt::WindowFlags FormFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                       Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
 
@@ -115,12 +115,12 @@ FormWindow::FormWindow(const FormWindowParams& params, IFormEvents& events, cons
     auto* app = qGuiApp;
     QObject::connect(app, &QGuiApplication::screenAdded, widget_.get(), [this](QScreen* screen) {
         Guarded(events_, [&] { Watch(screen); });
-        Reconsider();
+        ReportPlacement();
     });
     // Queued: while Qt reports a screen gone, its list of screens is still being changed.
-    QObject::connect(app, &QGuiApplication::screenRemoved, widget_.get(), [this] { Reconsider(); }, Qt::QueuedConnection);
-    QObject::connect(widget_->windowHandle(), &QWindow::screenChanged, widget_.get(), [this] { Reconsider(); });
-    widget_->OnPlaced([this] { Reconsider(); });
+    QObject::connect(app, &QGuiApplication::screenRemoved, widget_.get(), [this] { ReportPlacement(); }, Qt::QueuedConnection);
+    QObject::connect(widget_->windowHandle(), &QWindow::screenChanged, widget_.get(), [this] { ReportPlacement(); });
+    widget_->OnPlaced([this] { ReportPlacement(); });
 }
 
 FormWindow::~FormWindow() = default;
@@ -128,11 +128,11 @@ FormWindow::~FormWindow() = default;
 void FormWindow::Watch(QScreen* screen) {
     // Any screen's density or place can decide which one the window follows; the settings
     // daemon changes Xft.dpi on all of them at once.
-    QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, widget_.get(), [this] { Reconsider(); });
-    QObject::connect(screen, &QScreen::geometryChanged, widget_.get(), [this] { Reconsider(); });
+    QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, widget_.get(), [this] { ReportPlacement(); });
+    QObject::connect(screen, &QScreen::geometryChanged, widget_.get(), [this] { ReportPlacement(); });
 }
 
-void FormWindow::Reconsider() noexcept {
+void FormWindow::ReportPlacement() noexcept {
     // Before the window is first shown it stands where Qt made it, not where the window
     // manager puts it: the density it was made at holds till then.
     if (!widget_->PlacedByManager()) return;

@@ -9,12 +9,8 @@
 
 namespace ui::qt {
 
-// Our layer owns geometry and density: Qt must neither scale widget coordinates nor fonts on
-// its own, so that a widget's coordinates are the screen's pixels at every density. So Qt
-// starts without the desktop's scaling variables, which the layer reads instead. On Wayland
-// a program never sees an output's pixels, only its integer scale; there Qt draws at that
-// scale (the window system's device pixel ratio, which this leaves on) while the layer sees
-// the design density.
+// Why Qt's own scaling is off on X11 and on on Wayland: docs/architecture.md, "Density on each
+// window system".
 ScreenDensities::ScreenDensities() {
     std::vector<std::string> problems;
     settings_ = scale::ReadSettings(

@@ -13,9 +13,6 @@ namespace ui::qt::scale {
 
 namespace {
 
-// The factors are fractions of the design density.
-constexpr double Design = DesignDensity;
-
 std::string_view Trimmed(std::string_view text) {
     constexpr std::string_view space = " \t\n\r\f\v";
     const auto first = text.find_first_not_of(space);
@@ -121,12 +118,12 @@ int Density(const Settings& settings, const ScreenFactors& factors, const Screen
     } else if (settings.UseBaseDpi) {
         if (settings.UsePhysicalDpi && screen.WidthMm > 0 && screen.HeightMm > 0) {
             const double physical = (screen.WidthPx / screen.WidthMm + screen.HeightPx / screen.HeightMm) * 25.4 * 0.5;
-            factor = std::round(physical) / Design;
+            factor = std::round(physical) / DesignDensity;
         } else if (!settings.UsePhysicalDpi) {
-            factor = screen.XftDpi / Design;
+            factor = static_cast<double>(screen.XftDpi) / DesignDensity;
         }
     }
-    return static_cast<int>(std::lround(Design * factor * settings.GlobalFactor));
+    return static_cast<int>(std::lround(DesignDensity * factor * settings.GlobalFactor));
 }
 
 }  // namespace ui::qt::scale

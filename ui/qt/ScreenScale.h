@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/core/Types.h"
+
 namespace ui::qt::scale {
 
 struct ScreenFactor {
@@ -63,7 +65,7 @@ ScreenFactors FactorsByName(const Settings& settings, std::span<const std::strin
 
 struct ScreenFacts {
     std::string Name;
-    int XftDpi = 96;            // Xft.dpi, or 96
+    int XftDpi = DesignDensity;  // Xft.dpi, or Qt's base when it is unset
     int WidthPx = 0, HeightPx = 0;
     double WidthMm = 0, HeightMm = 0;
 };

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "Handles.h"
+#include "ui/core/Types.h"
 
 namespace ui::win32 {
 
@@ -37,7 +38,8 @@ using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, MONITOR_DPI_TYPE, UINT*, U
 
 int ScreenDpi() {
     WindowDC screen(nullptr);
-    return screen.get() ? GetDeviceCaps(screen.get(), LOGPIXELSY) : 96;
+    // Without a screen to ask, Windows' own default, which the layer's design density is.
+    return screen.get() ? GetDeviceCaps(screen.get(), LOGPIXELSY) : DesignDensity;
 }
 
 // Windows 8.1 and the first releases of 10 know a monitor's density but not a window's. Their

@@ -18,7 +18,7 @@ namespace ui::win32 {
 
 namespace {
 
-// The one frame a form has: sizeable, with a system menu, minimise and maximise buttons.
+// The one frame of every form (FormWindowParams).
 constexpr DWORD FormStyle = WS_CLIPCHILDREN | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
 // The show state: Windows' own arrangements (a window snapped to half the screen) are normal
@@ -28,7 +28,7 @@ WindowState StateOf(HWND window) {
     return {.Minimized = IsIconic(window) != FALSE, .MaximizedHorizontally = zoomed, .MaximizedVertically = zoomed};
 }
 
-DWORD ExStyleFor(const FormWindowParams& params) { return params.MainFormOnTaskBar ? WS_EX_APPWINDOW : 0; }
+DWORD ExStyleFor(const FormWindowParams& params) { return params.TaskbarButton ? WS_EX_APPWINDOW : 0; }
 
 UniqueFont MakeFont(const FontParams& font) {
     const std::wstring name = Widen(font.Name);

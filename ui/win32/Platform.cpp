@@ -11,7 +11,8 @@ namespace ui::win32 {
 Platform::Platform() : instance_(GetModuleHandleW(nullptr)) {
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
-    // The application's icon: every form window shows it, large and small.
+    // The application's icon, large and small, in every form window's class: what a window shows
+    // until it takes icons for its density (a frame the system scales).
     icon_.reset(static_cast<HICON>(LoadImageW(instance_, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
                                               GetSystemMetrics(SM_CYICON), 0)));
     smallIcon_.reset(static_cast<HICON>(LoadImageW(instance_, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
