@@ -522,14 +522,27 @@ TEST(Anchoring, AnAutoSizedEditAnchoredTopAndBottomStretchesFromItsFontsHeight) 
 // A window system that will not make the window as small as the description asks (Windows'
 // smallest tracking size) reports the size it made while the window is being made: the
 // description's anchors keep their distances from the edges of the client area it really has,
-// the edit's bottom edge from its font's height.
+// the edit's bottom edge from its font's height. On a monitor of another density the window is
+// asked for the description's size there, as far as the window system allows.
 TEST(Anchoring, ADescriptionsAnchorsHoldInAWindowMadeLargerThanAsked) {
-    const Opening cases[] = {{"at design density", 96, {}}, {"opened at 192", 192, {}}, {"moved to 144", 96, 144}};
-    for (const Opening& c : cases) {
+    struct Case {
+        const char* Name;
+        int Density;
+        std::optional<int> MovedTo;
+        Size Minimum;  // the window system's smallest client area, in its pixels
+        Size Client;   // the window's afterwards
+    };
+    const Case cases[] = {
+        {"at design density", 96, {}, {700, 400}, {700, 400}},
+        {"opened at 192, the description's size allowed there", 192, {}, {700, 400}, {1108, 612}},
+        {"opened at 192, held to the smallest width", 192, {}, {1200, 400}, {1200, 612}},
+        {"moved to 144", 96, 144, {700, 400}, {1050, 600}},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         fake::ScopedApplication s;
         s.world().Density = c.Density;
-        s.world().MinimumClient = {700, 400};
+        s.world().MinimumClient = c.Minimum;
         s.world().Resources["TEDITFORM"] = formc::WriteFormStream(FormObject{
             "TEditForm", "EditForm", {{"ClientWidth", Int(554)}, {"ClientHeight", Int(306)}},
             {{"TEdit", "Edit1",
@@ -543,9 +556,9 @@ TEST(Anchoring, ADescriptionsAnchorsHoldInAWindowMadeLargerThanAsked) {
         const auto at = [ppi](std::int32_t v) { return geometry::MulDiv(v, ppi, 96); };
         // Its left edge as far from the right edge as the description has it (554 - 279), its
         // bottom as far from the bottom as its font's height leaves it there (306 - 4 - 21).
-        const Rect expected{w.Client.Width - (at(472) - at(279)) - (at(554) - at(472)), at(4), at(472) - at(279),
-                            w.Client.Height - (at(306) - at(4) - expectations::EditHeight(ppi)) - at(4)};
-        EXPECT_EQ(w.Client, (Size{at(700), at(400)}));
+        const Rect expected{c.Client.Width - (at(554) - at(279)), at(4), at(472) - at(279),
+                            c.Client.Height - (at(306) - at(4) - expectations::EditHeight(ppi)) - at(4)};
+        EXPECT_EQ(w.Client, c.Client);
         EXPECT_EQ(EditForm1->Edit1->BoundsRect(), expected);
         EXPECT_EQ(w.Find("Edit1")->Bounds, expected);
         w.UserResize({w.Client.Width + 100, w.Client.Height});

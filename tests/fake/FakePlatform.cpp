@@ -149,7 +149,8 @@ void NativeForm::LeaveFullScreen() {
 
 // Like a real window: the axes the window system leaves to the window take the size at once;
 // the rest waits in the normal placement where the window system keeps one the program can set.
-bool NativeForm::SetClientSize(ui::Size s) {
+bool NativeForm::SetClientSize(ui::Size asked) {
+    const ui::Size s{std::max(asked.Width, W.MinimumClient.Width), std::max(asked.Height, W.MinimumClient.Height)};
     const bool normal = !Minimized && !Maximized && !MaximizedVertically && !FullScreen;
     const bool widthFree = !Minimized && !Maximized && !FullScreen;
     if (normal || W.NormalPlacementSettable) NormalClient = s;

@@ -28,7 +28,8 @@ struct World {
     int Density = 96;
     ui::Size MaximizedClient{1000, 700};
     // The smallest client area a window takes, as Windows' minimum tracking size: asked for
-    // less, a window is made at this size and says so while it is being made.
+    // less, a window is made at this size and says so while it is being made, and it is never
+    // sized below it.
     ui::Size MinimumClient{0, 0};
     // Whether a minimised or maximised window's normal placement takes the size the core
     // gives it (Windows), or keeps its own until the window is restored (Qt).

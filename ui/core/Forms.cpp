@@ -176,17 +176,20 @@ void TForm::CreateHandle(bool taskbarButton) {
     params.Color = color_;
     params.TaskbarButton = taskbarButton;
     normalClient_ = params.ClientSize;
+    // A size the window reports while it is made (one the window system made it instead) goes
+    // through the rules of any report.
     native_ = host_->Platform().CreateFormWindow(params, *this);
 
-    // The description's numbers are at its own density; the monitor may have another.
+    // The description's numbers are at its own density; the monitor may have another. There
+    // the window is asked for the description's size at that density, whatever it reported:
+    // a size the window system imposed at the description's density is no size in inches.
     const int monitorDensity = native_->Density();
     RequireScalable(*this, monitorDensity);
     if (monitorDensity != density_) {
-        const Size scaledClient = geometry::ScaleSize(client_, monitorDensity, density_);
+        const Size scaledClient = geometry::ScaleSize(params.ClientSize, monitorDensity, density_);
         ScaleTo(monitorDensity);
-        client_ = scaledClient;
-        normalClient_ = geometry::EmptyIfNegative(client_);
-        native_->SetClientSize(normalClient_);
+        client_ = normalClient_ = scaledClient;
+        normalClientPending_ = !native_->SetClientSize(normalClient_);
     } else {
         ApplyFont();
     }

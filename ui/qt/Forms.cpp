@@ -48,11 +48,10 @@ void FormWidget::resizeEvent(QResizeEvent* event) {
 }
 
 void FormWidget::ReportSize() {
-    // The widget's size now, not the event's: in a quick run of resizes an event can carry a
+    // The window's size now, not the event's: in a quick run of resizes an event can carry a
     // size the window has already left behind.
-    const Size client{width(), height()};
-    const WindowState state = ReadWindowState(*this);
-    Guarded(*events_, [&] { events_->NativeResized(client, state); });
+    const WindowNow now = ReadWindow(*this);
+    Guarded(*events_, [&] { events_->NativeResized(now.Client, now.State); });
 }
 
 void FormWidget::moveEvent(QMoveEvent* event) {
@@ -142,7 +141,8 @@ void FormWindow::ReportPlacement() noexcept {
 // Where the desktop declares a density per screen (X11), every screen is a candidate; elsewhere
 // the window's own screen, whose density Qt follows, is the one.
 Placement FormWindow::Placed() const {
-    Placement placement{RectOf(widget_->frameGeometry()), {widget_->width(), widget_->height()}, ReadWindowState(*widget_), {}};
+    const WindowNow now = ReadWindow(*widget_);
+    Placement placement{RectOf(widget_->frameGeometry()), now.Client, now.State, {}};
     const QList<QScreen*> screens = densities_.PerScreen() ? QGuiApplication::screens() : QList<QScreen*>{widget_->screen()};
     for (QScreen* screen : screens)
         if (screen) placement.Monitors.push_back({screen->name().toStdString(), RectOf(screen->geometry()), densities_.Density(*screen)});

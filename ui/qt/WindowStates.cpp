@@ -39,13 +39,16 @@ const StateAtoms& AtomsOf(xcb_connection_t* connection) {
     return atoms;
 }
 
-WindowState FromX11(xcb_connection_t* connection, xcb_window_t window, bool minimized) {
+// Both asked at once: one round trip.
+WindowNow FromX11(xcb_connection_t* connection, xcb_window_t window, WindowNow now) {
     const StateAtoms& atoms = AtomsOf(connection);
-    WindowState state;
-    state.Minimized = minimized;
-    const auto cookie = xcb_get_property(connection, 0, window, atoms.State, XCB_ATOM_ATOM, 0, 64);
-    const std::unique_ptr<xcb_get_property_reply_t, FreeReply> reply(xcb_get_property_reply(connection, cookie, nullptr));
-    if (!reply || reply->format != 32) return state;
+    const auto geometryCookie = xcb_get_geometry(connection, window);
+    const auto stateCookie = xcb_get_property(connection, 0, window, atoms.State, XCB_ATOM_ATOM, 0, 64);
+    const std::unique_ptr<xcb_get_geometry_reply_t, FreeReply> geometry(xcb_get_geometry_reply(connection, geometryCookie, nullptr));
+    const std::unique_ptr<xcb_get_property_reply_t, FreeReply> reply(xcb_get_property_reply(connection, stateCookie, nullptr));
+    if (geometry) now.Client = {geometry->width, geometry->height};
+    if (!reply || reply->format != 32) return now;
+    WindowState& state = now.State;
     const std::span<const xcb_atom_t> set(static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get())),
                                           static_cast<std::size_t>(xcb_get_property_value_length(reply.get())) / sizeof(xcb_atom_t));
     for (const xcb_atom_t atom : set) {
@@ -55,7 +58,7 @@ WindowState FromX11(xcb_connection_t* connection, xcb_window_t window, bool mini
         else if (atom == atoms.Vertical) state.MaximizedVertically = true;
         else if (atom == atoms.Shaded) state.Other = true;
     }
-    return state;
+    return now;
 }
 
 WindowState FromQt(Qt::WindowStates qt) {
@@ -68,12 +71,18 @@ WindowState FromQt(Qt::WindowStates qt) {
 
 }  // namespace
 
-WindowState ReadWindowState(const QWidget& window) {
+// A minimised window is Qt's as well as X11's: Qt reads WM_STATE too, which not every window
+// manager mirrors in _NET_WM_STATE_HIDDEN.
+WindowNow ReadWindow(const QWidget& window) {
     const Qt::WindowStates qt = window.windowState();
+    const WindowNow byQt{{window.width(), window.height()}, FromQt(qt)};
     if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>(); x11 && window.internalWinId())
-        return FromX11(x11->connection(), static_cast<xcb_window_t>(window.internalWinId()), qt.testFlag(Qt::WindowMinimized));
-    return FromQt(qt);
+        return FromX11(x11->connection(), static_cast<xcb_window_t>(window.internalWinId()),
+                       {byQt.Client, {.Minimized = byQt.State.Minimized}});
+    return byQt;
 }
+
+WindowState ReadWindowState(const QWidget& window) { return ReadWindow(window).State; }
 
 bool ChangesWindowState(const void* xcbEvent) {
     const auto* event = static_cast<const xcb_generic_event_t*>(xcbEvent);
