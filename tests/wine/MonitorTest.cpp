@@ -17,8 +17,13 @@
 #include <vector>
 
 #include "Driver.h"
+#include "SimulatedSystems.h"
 
 using namespace driver;
+using simulated::kFrameRefused;
+using simulated::kFrameScaled;
+using simulated::kSystems;
+using simulated::System;
 
 namespace {
 
@@ -31,14 +36,6 @@ std::vector<int> StartMonitors() { return kSystemPpi == 96 ? std::vector{144, 19
 // Where it moves from there: another density again.
 constexpr int kMovedPpi = 144;
 int MovedFrom(int start) { return start == kMovedPpi ? 192 : kMovedPpi; }
-
-struct System {
-    SimulatedSystem Kind;
-    const char* Name;
-};
-constexpr System kFrameRefused{SimulatedSystem::FrameRefused, "FrameRefused"};
-constexpr System kFrameScaled{SimulatedSystem::FrameScaled, "FrameScaled"};
-constexpr System kSystems[] = {kFrameRefused, kFrameScaled, {SimulatedSystem::MonitorDensityOnly, "MonitorDensityOnly"}};
 
 class OnAMonitor : public ::testing::Test {
 protected:
@@ -75,6 +72,21 @@ protected:
     }
 
     bool InState(WPARAM command) const { return command == SC_MAXIMIZE ? IsZoomed(app.Form) : IsIconic(app.Form); }
+
+    // What the system proposes for a move from `from` to `to` of a window that is not normal:
+    // for a maximised window its own rectangle; for a minimised one its normal placement scaled.
+    // (Wine reads another process's placement as its window rectangle; the core takes no
+    // proposal but a normal window's.)
+    RECT ProposalOutOfNormal(WPARAM state, int to, int from) const {
+        if (state == SC_MAXIMIZE) {
+            const Bounds outer = WindowBounds(app.Form);
+            return {outer.Left, outer.Top, outer.Left + outer.Width, outer.Top + outer.Height};
+        }
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        GetWindowPlacement(app.Form, &placement);
+        return ScaledRect(placement.rcNormalPosition, to, from);
+    }
 
     RunningForm app;
 };
@@ -168,13 +180,8 @@ protected:
     // What the system proposes: the window rectangle scaled, frame and all; for a maximised
     // window its own rectangle; for a minimised one its normal placement scaled.
     RECT Proposal(const Move& move, int to) const {
-        const Bounds outer = WindowBounds(app.Form);
-        if (move.State.Command == SC_MAXIMIZE) return {outer.Left, outer.Top, outer.Left + outer.Width, outer.Top + outer.Height};
-        if (move.State.Command != SC_MINIMIZE) return ScaledWindowRect(app.Form, to, move.From);
-        WINDOWPLACEMENT placement{};
-        placement.length = sizeof placement;
-        GetWindowPlacement(app.Form, &placement);
-        return ScaledRect(placement.rcNormalPosition, to, move.From);
+        if (move.State.Command) return ProposalOutOfNormal(move.State.Command, to, move.From);
+        return ScaledWindowRect(app.Form, to, move.From);
     }
 };
 
@@ -276,15 +283,8 @@ protected:
     // so that the size a normal run implies is known; for a maximised window its own
     // rectangle; for a minimised one its normal placement scaled.
     RECT Proposal(WPARAM state, int to, int from) const {
-        if (state == SC_MAXIMIZE) {
-            const Bounds outer = WindowBounds(app.Form);
-            return {outer.Left, outer.Top, outer.Left + outer.Width, outer.Top + outer.Height};
-        }
-        if (state != SC_MINIMIZE) return SuggestedRect(app.Form, to, from);
-        WINDOWPLACEMENT placement{};
-        placement.length = sizeof placement;
-        GetWindowPlacement(app.Form, &placement);
-        return ScaledRect(placement.rcNormalPosition, to, from);
+        if (state) return ProposalOutOfNormal(state, to, from);
+        return SuggestedRect(app.Form, to, from);
     }
 };
 
