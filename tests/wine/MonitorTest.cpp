@@ -235,9 +235,10 @@ std::ostream& operator<<(std::ostream& out, const RunStep& step) {
 
 struct Run {
     const char* Name;
-    expectations::ClientSize Start;  // at the design density, where every run starts
+    expectations::ClientSize Start;  // at the design density, the same in inches at StartPpi
     std::vector<RunStep> Steps;
     bool NormalOnly = false;  // a resize by the user needs a normal window
+    int StartPpi = expectations::DesignPpi;  // the monitor the window opens on
 };
 
 std::vector<Run> Runs() {
@@ -256,6 +257,9 @@ std::vector<Run> Runs() {
         // Half pixels on the way out (437.5 at 120, 612.5 at 168) that must round back.
         {"TenRoundTrips", expectations::BeforeMaximise, tenTrips},
         {"ResizedBetween", expectations::BeforeMinimise, {{144}, {0, {1000, 600}}, {192}}, true},
+        // Opened above the design density and taken down: 831 x 459 at 144 is 692.5 x 382.5 at 120.
+        {.Name = "TwoDownInARow", .Start = expectations::DesignClient, .Steps = {{144}, {120}}, .StartPpi = 192},
+        {.Name = "DownAndBackUp", .Start = expectations::BeforeMaximise, .Steps = {{96}, {168}}, .StartPpi = 168},
     };
 }
 
@@ -294,16 +298,17 @@ protected:
 TEST_P(DensityRun, EndsAtTheSizeItImplies) {
     const RunInAState& row = GetParam();
     const WPARAM state = row.State.Command;
-    Start(expectations::DesignPpi, row.On.Kind);
-    SetClientSize(app.Form, FromShared(row.Changes.Start));
-    ASSERT_EQ(ClientSize(app.Form), FromShared(row.Changes.Start));
+    const int openedAt = row.Changes.StartPpi;
+    Start(openedAt, row.On.Kind);
+    expectations::ClientSize implied = expectations::At(openedAt, row.Changes.Start);
+    SetClientSize(app.Form, FromShared(implied));
+    ASSERT_EQ(ClientSize(app.Form), FromShared(implied));
     if (state) {
         SystemCommand(app.Form, state);
         ASSERT_TRUE(InState(state));
     }
     const Extent maximised = ClientSize(app.Form);
-    expectations::ClientSize implied = row.Changes.Start;
-    int ppi = expectations::DesignPpi;
+    int ppi = openedAt;
     for (std::size_t i = 0; i < row.Changes.Steps.size(); ++i) {
         const RunStep& step = row.Changes.Steps[i];
         std::ostringstream what;
@@ -328,7 +333,7 @@ TEST_P(DensityRun, EndsAtTheSizeItImplies) {
         if (state != SC_MINIMIZE) {
             // A maximised window keeps the screen's client area; a normal one has the run's.
             EXPECT_EQ(ClientSize(app.Form), state == SC_MAXIMIZE ? maximised : FromShared(implied));
-            ExpectAnchoredAt(ppi, expectations::DesignPpi, "after the step");
+            ExpectAnchoredAt(ppi, openedAt, "after the step");
         }
         // The first wrong step says what went wrong; those after it would only repeat it.
         ASSERT_FALSE(HasFailure()) << "the run stops at its first wrong step";
@@ -338,9 +343,9 @@ TEST_P(DensityRun, EndsAtTheSizeItImplies) {
         ASSERT_FALSE(InState(state));
     }
     EXPECT_EQ(ClientSize(app.Form), FromShared(implied)) << "at the end, normal";
-    ExpectAnchoredAt(ppi, expectations::DesignPpi, "at the end, normal");
+    ExpectAnchoredAt(ppi, openedAt, "at the end, normal");
     ExpectFontAt(ppi, "at the end, normal");
-    ExpectDesignAfterResizeAt(ppi, expectations::DesignPpi);
+    ExpectDesignAfterResizeAt(ppi, openedAt);
 }
 
 INSTANTIATE_TEST_SUITE_P(System, DensityRun, ::testing::ValuesIn(RunsInEachState()),
