@@ -353,6 +353,77 @@ INSTANTIATE_TEST_SUITE_P(System, DensityRun, ::testing::ValuesIn(RunsInEachState
                              return std::string(row.param.On.Name) + row.param.State.Name + row.param.Changes.Name;
                          });
 
+// ---- a window the system restores at a size of its own ----
+
+// The size a move decided while the window was maximised or minimised is more than the system
+// lets a window be, and the system restores it at the size it allows, as Windows clamps a
+// window to its tracking limits (WM_GETMINMAXINFO): larger than the screen, or narrower than
+// a window with a caption can be.
+enum class Beyond { TheScreen, TheNarrowest };
+struct SystemsSize {
+    const char* Name;
+    Beyond Limit;
+    int From, To;
+};
+constexpr SystemsSize kSystemsSizes[] = {
+    {"LargerThanTheScreen", Beyond::TheScreen, 96, 192},
+    {"NarrowerThanAWindowCanBe", Beyond::TheNarrowest, 192, 96},
+};
+
+struct RestoreAtTheSystemsSize {
+    System On;
+    StateAtTheMove State;
+    SystemsSize Size;
+};
+void PrintTo(const RestoreAtTheSystemsSize& row, std::ostream* out) { *out << row.On.Name << ", " << row.State.Name << ", " << row.Size.Name; }
+
+std::vector<RestoreAtTheSystemsSize> RestoresAtTheSystemsSize() {
+    const StateAtTheMove states[] = {{"Maximised", SC_MAXIMIZE}, {"Minimised", SC_MINIMIZE}};
+    std::vector<RestoreAtTheSystemsSize> rows;
+    for (const System& system : kSystems)
+        for (const StateAtTheMove& state : states)
+            for (const SystemsSize& size : kSystemsSizes) rows.push_back({system, state, size});
+    return rows;
+}
+
+class RestoredAtTheSystemsSize : public OnAMonitor, public ::testing::WithParamInterface<RestoreAtTheSystemsSize> {
+protected:
+    // Where the window starts, normal: a size that the move takes beyond the limit.
+    Extent StartSize(Beyond limit) const {
+        if (limit == Beyond::TheScreen) return {1000, 700};
+        return {GetSystemMetrics(SM_CXMINTRACK) - FrameSize(app.Form).Width + 20, 400};
+    }
+};
+
+// Restored, the window keeps the size the system gave it, laid out for it at the new density,
+// and a later resize is laid out as any other.
+TEST_P(RestoredAtTheSystemsSize, KeepsItLaidOutForIt) {
+    const RestoreAtTheSystemsSize& row = GetParam();
+    const int from = row.Size.From, to = row.Size.To;
+    Start(from, row.On.Kind);
+    const Extent start = StartSize(row.Size.Limit);
+    SetClientSize(app.Form, start);
+    ASSERT_EQ(ClientSize(app.Form), start);
+    const Extent implied = FromShared(expectations::Scale(expectations::ClientSize{start.Width, start.Height}, to, from));
+    const Extent allowed = AllowedClientSize(implied, FrameSize(app.Form));
+    ASSERT_NE(allowed, implied) << "the system would restore the window at the size the move implies";
+
+    SystemCommand(app.Form, row.State.Command);
+    ASSERT_TRUE(InState(row.State.Command));
+    ASSERT_TRUE(MoveToMonitor(app, to, ProposalOutOfNormal(row.State.Command, to, from), row.On.Kind));
+    SystemCommand(app.Form, SC_RESTORE);
+    ASSERT_FALSE(InState(row.State.Command));
+
+    EXPECT_EQ(ClientSize(app.Form), allowed) << "the move implied " << implied;
+    ExpectAnchoredAt(to, from, "restored at the system's size");
+    ExpectDesignAfterResizeAt(to, from);
+}
+
+INSTANTIATE_TEST_SUITE_P(System, RestoredAtTheSystemsSize, ::testing::ValuesIn(RestoresAtTheSystemsSize()),
+                         [](const ::testing::TestParamInfo<RestoreAtTheSystemsSize>& row) {
+                             return std::string(row.param.On.Name) + row.param.State.Name + row.param.Size.Name;
+                         });
+
 // A window opened on a monitor and one moved there from the design density come to the same
 // client size, layout and font: the way there leaves nothing behind.
 class StartedOrMovedThere : public OnAMonitor, public ::testing::WithParamInterface<Opening> {};
