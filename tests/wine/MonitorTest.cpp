@@ -17,8 +17,13 @@
 #include <vector>
 
 #include "Driver.h"
+#include "SimulatedSystems.h"
 
 using namespace driver;
+using simulated::kFrameRefused;
+using simulated::kFrameScaled;
+using simulated::kSystems;
+using simulated::System;
 
 namespace {
 
@@ -32,14 +37,6 @@ std::vector<int> StartMonitors() { return kSystemPpi == 96 ? std::vector{144, 19
 // Where it moves from there: another density again.
 constexpr int kMovedPpi = 144;
 int MovedFrom(int start) { return start == kMovedPpi ? 192 : kMovedPpi; }
-
-struct System {
-    SimulatedSystem Kind;
-    const char* Name;
-};
-constexpr System kFrameRefused{SimulatedSystem::FrameRefused, "FrameRefused"};
-constexpr System kFrameScaled{SimulatedSystem::FrameScaled, "FrameScaled"};
-constexpr System kSystems[] = {kFrameRefused, kFrameScaled, {SimulatedSystem::MonitorDensityOnly, "MonitorDensityOnly"}};
 
 class OnAMonitor : public ::testing::Test {
 protected:
@@ -76,6 +73,21 @@ protected:
     }
 
     bool InState(WPARAM command) const { return command == SC_MAXIMIZE ? IsZoomed(app.Form) : IsIconic(app.Form); }
+
+    // What the system proposes for a move from `from` to `to` of a window that is not normal:
+    // for a maximised window its own rectangle; for a minimised one its normal placement scaled.
+    // (Wine reads another process's placement as its window rectangle; the core takes no
+    // proposal but a normal window's.)
+    RECT ProposalOutOfNormal(WPARAM state, int to, int from) const {
+        if (state == SC_MAXIMIZE) {
+            const Bounds outer = WindowBounds(app.Form);
+            return {outer.Left, outer.Top, outer.Left + outer.Width, outer.Top + outer.Height};
+        }
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        GetWindowPlacement(app.Form, &placement);
+        return ScaledRect(placement.rcNormalPosition, to, from);
+    }
 
     RunningForm app;
 };
@@ -169,13 +181,8 @@ protected:
     // What the system proposes: the window rectangle scaled, frame and all; for a maximised
     // window its own rectangle; for a minimised one its normal placement scaled.
     RECT Proposal(const Move& move, int to) const {
-        const Bounds outer = WindowBounds(app.Form);
-        if (move.State.Command == SC_MAXIMIZE) return {outer.Left, outer.Top, outer.Left + outer.Width, outer.Top + outer.Height};
-        if (move.State.Command != SC_MINIMIZE) return ScaledWindowRect(app.Form, to, move.From);
-        WINDOWPLACEMENT placement{};
-        placement.length = sizeof placement;
-        GetWindowPlacement(app.Form, &placement);
-        return ScaledRect(placement.rcNormalPosition, to, move.From);
+        if (move.State.Command) return ProposalOutOfNormal(move.State.Command, to, move.From);
+        return ScaledWindowRect(app.Form, to, move.From);
     }
 };
 
@@ -229,9 +236,10 @@ std::ostream& operator<<(std::ostream& out, const RunStep& step) {
 
 struct Run {
     const char* Name;
-    expectations::ClientSize Start;  // at the design density, where every run starts
+    expectations::ClientSize Start;  // at the design density, the same in inches at StartPpi
     std::vector<RunStep> Steps;
     bool NormalOnly = false;  // a resize by the user needs a normal window
+    int StartPpi = expectations::DesignPpi;  // the monitor the window opens on
 };
 
 std::vector<Run> Runs() {
@@ -250,6 +258,9 @@ std::vector<Run> Runs() {
         // Half pixels on the way out (437.5 at 120, 612.5 at 168) that must round back.
         {"TenRoundTrips", expectations::BeforeMaximise, tenTrips},
         {"ResizedBetween", expectations::BeforeMinimise, {{144}, {0, {1000, 600}}, {192}}, true},
+        // Opened above the design density and taken down: 831 x 459 at 144 is 692.5 x 382.5 at 120.
+        {.Name = "TwoDownInARow", .Start = expectations::DesignClient, .Steps = {{144}, {120}}, .StartPpi = 192},
+        {.Name = "DownAndBackUp", .Start = expectations::BeforeMaximise, .Steps = {{96}, {168}}, .StartPpi = 168},
     };
 }
 
@@ -277,15 +288,8 @@ protected:
     // so that the size a normal run implies is known; for a maximised window its own
     // rectangle; for a minimised one its normal placement scaled.
     RECT Proposal(WPARAM state, int to, int from) const {
-        if (state == SC_MAXIMIZE) {
-            const Bounds outer = WindowBounds(app.Form);
-            return {outer.Left, outer.Top, outer.Left + outer.Width, outer.Top + outer.Height};
-        }
-        if (state != SC_MINIMIZE) return SuggestedRect(app.Form, to, from);
-        WINDOWPLACEMENT placement{};
-        placement.length = sizeof placement;
-        GetWindowPlacement(app.Form, &placement);
-        return ScaledRect(placement.rcNormalPosition, to, from);
+        if (state) return ProposalOutOfNormal(state, to, from);
+        return SuggestedRect(app.Form, to, from);
     }
 };
 
@@ -295,16 +299,17 @@ protected:
 TEST_P(DensityRun, EndsAtTheSizeItImplies) {
     const RunInAState& row = GetParam();
     const WPARAM state = row.State.Command;
-    Start(expectations::DesignPpi, row.On.Kind);
-    SetClientSize(app.Form, FromShared(row.Changes.Start));
-    ASSERT_EQ(ClientSize(app.Form), FromShared(row.Changes.Start));
+    const int openedAt = row.Changes.StartPpi;
+    Start(openedAt, row.On.Kind);
+    expectations::ClientSize implied = expectations::At(openedAt, row.Changes.Start);
+    SetClientSize(app.Form, FromShared(implied));
+    ASSERT_EQ(ClientSize(app.Form), FromShared(implied));
     if (state) {
         SystemCommand(app.Form, state);
         ASSERT_TRUE(InState(state));
     }
     const Extent maximised = ClientSize(app.Form);
-    expectations::ClientSize implied = row.Changes.Start;
-    int ppi = expectations::DesignPpi;
+    int ppi = openedAt;
     for (std::size_t i = 0; i < row.Changes.Steps.size(); ++i) {
         const RunStep& step = row.Changes.Steps[i];
         std::ostringstream what;
@@ -329,7 +334,7 @@ TEST_P(DensityRun, EndsAtTheSizeItImplies) {
         if (state != SC_MINIMIZE) {
             // A maximised window keeps the screen's client area; a normal one has the run's.
             EXPECT_EQ(ClientSize(app.Form), state == SC_MAXIMIZE ? maximised : FromShared(implied));
-            ExpectAnchoredAt(ppi, expectations::DesignPpi, "after the step");
+            ExpectAnchoredAt(ppi, openedAt, "after the step");
         }
         // The first wrong step says what went wrong; those after it would only repeat it.
         ASSERT_FALSE(HasFailure()) << "the run stops at its first wrong step";
@@ -339,14 +344,85 @@ TEST_P(DensityRun, EndsAtTheSizeItImplies) {
         ASSERT_FALSE(InState(state));
     }
     EXPECT_EQ(ClientSize(app.Form), FromShared(implied)) << "at the end, normal";
-    ExpectAnchoredAt(ppi, expectations::DesignPpi, "at the end, normal");
+    ExpectAnchoredAt(ppi, openedAt, "at the end, normal");
     ExpectFontAt(ppi, "at the end, normal");
-    ExpectDesignAfterResizeAt(ppi, expectations::DesignPpi);
+    ExpectDesignAfterResizeAt(ppi, openedAt);
 }
 
 INSTANTIATE_TEST_SUITE_P(System, DensityRun, ::testing::ValuesIn(RunsInEachState()),
                          [](const ::testing::TestParamInfo<RunInAState>& row) {
                              return std::string(row.param.On.Name) + row.param.State.Name + row.param.Changes.Name;
+                         });
+
+// ---- a window the system restores at a size of its own ----
+
+// The size a move decided while the window was maximised or minimised is more than the system
+// lets a window be, and the system restores it at the size it allows, as Windows clamps a
+// window to its tracking limits (WM_GETMINMAXINFO): larger than the screen, or narrower than
+// a window with a caption can be.
+enum class Beyond { TheScreen, TheNarrowest };
+struct SystemsSize {
+    const char* Name;
+    Beyond Limit;
+    int From, To;
+};
+constexpr SystemsSize kSystemsSizes[] = {
+    {"LargerThanTheScreen", Beyond::TheScreen, 96, 192},
+    {"NarrowerThanAWindowCanBe", Beyond::TheNarrowest, 192, 96},
+};
+
+struct RestoreAtTheSystemsSize {
+    System On;
+    StateAtTheMove State;
+    SystemsSize Size;
+};
+void PrintTo(const RestoreAtTheSystemsSize& row, std::ostream* out) { *out << row.On.Name << ", " << row.State.Name << ", " << row.Size.Name; }
+
+std::vector<RestoreAtTheSystemsSize> RestoresAtTheSystemsSize() {
+    const StateAtTheMove states[] = {{"Maximised", SC_MAXIMIZE}, {"Minimised", SC_MINIMIZE}};
+    std::vector<RestoreAtTheSystemsSize> rows;
+    for (const System& system : kSystems)
+        for (const StateAtTheMove& state : states)
+            for (const SystemsSize& size : kSystemsSizes) rows.push_back({system, state, size});
+    return rows;
+}
+
+class RestoredAtTheSystemsSize : public OnAMonitor, public ::testing::WithParamInterface<RestoreAtTheSystemsSize> {
+protected:
+    // Where the window starts, normal: a size that the move takes beyond the limit.
+    Extent StartSize(Beyond limit) const {
+        if (limit == Beyond::TheScreen) return {1000, 700};
+        return {GetSystemMetrics(SM_CXMINTRACK) - FrameSize(app.Form).Width + 20, 400};
+    }
+};
+
+// Restored, the window keeps the size the system gave it, laid out for it at the new density,
+// and a later resize is laid out as any other.
+TEST_P(RestoredAtTheSystemsSize, KeepsItLaidOutForIt) {
+    const RestoreAtTheSystemsSize& row = GetParam();
+    const int from = row.Size.From, to = row.Size.To;
+    Start(from, row.On.Kind);
+    const Extent start = StartSize(row.Size.Limit);
+    SetClientSize(app.Form, start);
+    ASSERT_EQ(ClientSize(app.Form), start);
+    const Extent implied = FromShared(expectations::Scale(expectations::ClientSize{start.Width, start.Height}, to, from));
+    const Extent allowed = AllowedClientSize(implied, FrameSize(app.Form));
+    ASSERT_NE(allowed, implied) << "the system would restore the window at the size the move implies";
+
+    SystemCommand(app.Form, row.State.Command);
+    ASSERT_TRUE(InState(row.State.Command));
+    ASSERT_TRUE(MoveToMonitor(app, to, ProposalOutOfNormal(row.State.Command, to, from), row.On.Kind));
+    SystemCommand(app.Form, SC_RESTORE);
+    ASSERT_FALSE(InState(row.State.Command));
+
+    EXPECT_EQ(ClientSize(app.Form), allowed) << "the move implied " << implied;
+    ExpectAnchoredAt(to, from, "restored at the system's size");
+    ExpectDesignAfterResizeAt(to, from);
+}
+
+INSTANTIATE_TEST_SUITE_P(System, RestoredAtTheSystemsSize, ::testing::ValuesIn(RestoresAtTheSystemsSize()),
+                         [](const ::testing::TestParamInfo<RestoreAtTheSystemsSize>& row) {
+                             return std::string(row.param.On.Name) + row.param.State.Name + row.param.Size.Name;
                          });
 
 // A window opened on a monitor and one moved there from the design density come to the same

@@ -1,6 +1,7 @@
 // Another process's windows, read and changed through the window manager.
 #include "Windows.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace driver {
@@ -61,6 +62,18 @@ Bounds WindowBounds(HWND window) {
     RECT r{};
     GetWindowRect(window, &r);
     return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+Extent FrameSize(HWND window) {
+    const Bounds outer = WindowBounds(window);
+    const Extent client = ClientSize(window);
+    return {outer.Width - client.Width, outer.Height - client.Height};
+}
+
+Extent AllowedClientSize(Extent client, Extent frame) {
+    auto within = [](LONG inner, LONG added, int least, int most) { return std::clamp(inner + added, LONG{least}, LONG{most}) - added; };
+    return {within(client.Width, frame.Width, GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CXMAXTRACK)),
+            within(client.Height, frame.Height, GetSystemMetrics(SM_CYMINTRACK), GetSystemMetrics(SM_CYMAXTRACK))};
 }
 
 GUITHREADINFO GuiThreadInfo(HWND windowOfThread) {

@@ -40,6 +40,12 @@ std::ostream& operator<<(std::ostream& out, const Extent& e);
 Bounds BoundsInParent(HWND child);
 Extent ClientSize(HWND window);
 Bounds WindowBounds(HWND window);
+// What the window rectangle adds to the client area: the frame the window has now.
+Extent FrameSize(HWND window);
+// The client area the system gives a sizeable window with `frame` that asks for `client`: its
+// window rectangle within the system's tracking limits (WM_GETMINMAXINFO's defaults), which
+// Windows holds a window to as it is made, sized or restored.
+Extent AllowedClientSize(Extent client, Extent frame);
 
 // The thread's focus and active window, as the window manager sees them.
 GUITHREADINFO GuiThreadInfo(HWND windowOfThread);
