@@ -84,7 +84,7 @@ protected:
     void SetUp() override {
         const Opening opening = GetParam();
         auto simulate = [opening](const Process& program) {
-            if (opening.On) SimulateMonitor(program, opening.Ppi, opening.On->Kind);
+            if (opening.On) Ask<protocol::SimulateMonitor>(program, opening.Ppi, opening.On->Kind);
         };
         program_ = LaunchWithProbe(WinePath(ANCHORED_FORM_EXE), std::nullopt, simulate);
         form_ = program_.WaitForWindow(L"TAnchoredForm");
