@@ -43,7 +43,7 @@ FormWidget::FormWidget(IFormEvents& events) : events_(&events) {}
 void FormWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (!events_) return;
-    ReportSize();
+    if (!ReadFromX11(*this)) ReportSize();
     if (placed_) placed_();
 }
 
@@ -72,15 +72,14 @@ bool FormWidget::event(QEvent* event) {
 void FormWidget::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     // A window restored from minimised gets no resize event: the form learns of it here.
-    if (event->type() == QEvent::WindowStateChange && events_) ReportSize();
+    if (event->type() == QEvent::WindowStateChange && events_ && !ReadFromX11(*this)) ReportSize();
     if (event->type() == QEvent::ActivationChange && events_ && isActiveWindow() && !isMinimized())
         Guarded(*events_, [&] { events_->NativeActivated(); });
 }
 
-// On X11 every change of the window manager's state is reported, before Qt has read it: the
-// state reported is read from the window itself.
+// On X11 each change the X server has made is reported as it comes, before Qt has read it.
 bool FormWidget::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
-    if (events_ && eventType == "xcb_generic_event_t" && ChangesWindowState(message)) ReportSize();
+    if (events_ && eventType == "xcb_generic_event_t" && ChangesWindow(message)) ReportSize();
     return QWidget::nativeEvent(eventType, message, result);
 }
 
@@ -157,7 +156,7 @@ std::unique_ptr<INativeControl> FormWindow::CreateControl(const ControlParams& p
 // (a window manager restores a window that is resized); one maximised on one axis takes the
 // other axis at once, the window manager keeping its own size for the first.
 bool FormWindow::SetClientSize(Size client) {
-    const WindowState state = ReadWindowState(*widget_);
+    const WindowState state = ReadWindow(*widget_).State;
     if (state.Minimized || state.FullScreen || (state.MaximizedHorizontally && state.MaximizedVertically)) return false;
     widget_->resize(client.Width, client.Height);
     return state == WindowState{};

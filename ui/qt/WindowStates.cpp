@@ -28,35 +28,53 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
 // The atoms of the window manager's states that the layer tells apart; interned once.
 struct StateAtoms {
     explicit StateAtoms(xcb_connection_t* c)
-        : State(Atom(c, "_NET_WM_STATE")), Hidden(Atom(c, "_NET_WM_STATE_HIDDEN")),
+        : WmState(Atom(c, "WM_STATE")), State(Atom(c, "_NET_WM_STATE")), Hidden(Atom(c, "_NET_WM_STATE_HIDDEN")),
           FullScreen(Atom(c, "_NET_WM_STATE_FULLSCREEN")), Horizontal(Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ")),
           Vertical(Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT")), Shaded(Atom(c, "_NET_WM_STATE_SHADED")) {}
-    xcb_atom_t State, Hidden, FullScreen, Horizontal, Vertical, Shaded;
+    xcb_atom_t WmState, State, Hidden, FullScreen, Horizontal, Vertical, Shaded;
 };
 
-const StateAtoms& AtomsOf(xcb_connection_t* connection) {
+xcb_connection_t* X11Connection() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+const StateAtoms& Atoms(xcb_connection_t* connection) {
     static const StateAtoms atoms(connection);
     return atoms;
 }
 
-// Both asked at once: one round trip.
-WindowNow FromX11(xcb_connection_t* connection, xcb_window_t window, WindowNow now) {
-    const StateAtoms& atoms = AtomsOf(connection);
+template <class T>
+using Reply = std::unique_ptr<T, FreeReply>;
+
+template <class T>
+std::span<const T> ValuesOf(const Reply<xcb_get_property_reply_t>& reply) {
+    if (!reply || reply->format != 8 * sizeof(T)) return {};
+    return {static_cast<const T*>(xcb_get_property_value(reply.get())),
+            static_cast<std::size_t>(xcb_get_property_value_length(reply.get())) / sizeof(T)};
+}
+
+// The three asked at once: one round trip.
+WindowNow FromX11(xcb_connection_t* connection, xcb_window_t window) {
+    const StateAtoms& atoms = Atoms(connection);
     const auto geometryCookie = xcb_get_geometry(connection, window);
     const auto stateCookie = xcb_get_property(connection, 0, window, atoms.State, XCB_ATOM_ATOM, 0, 64);
-    const std::unique_ptr<xcb_get_geometry_reply_t, FreeReply> geometry(xcb_get_geometry_reply(connection, geometryCookie, nullptr));
-    const std::unique_ptr<xcb_get_property_reply_t, FreeReply> reply(xcb_get_property_reply(connection, stateCookie, nullptr));
+    const auto wmStateCookie = xcb_get_property(connection, 0, window, atoms.WmState, atoms.WmState, 0, 2);
+    const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, geometryCookie, nullptr));
+    const Reply<xcb_get_property_reply_t> states(xcb_get_property_reply(connection, stateCookie, nullptr));
+    const Reply<xcb_get_property_reply_t> wmState(xcb_get_property_reply(connection, wmStateCookie, nullptr));
+    WindowNow now;
     if (geometry) now.Client = {geometry->width, geometry->height};
-    if (!reply || reply->format != 32) return now;
-    WindowState& state = now.State;
-    const std::span<const xcb_atom_t> set(static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get())),
-                                          static_cast<std::size_t>(xcb_get_property_value_length(reply.get())) / sizeof(xcb_atom_t));
-    for (const xcb_atom_t atom : set) {
-        if (atom == atoms.Hidden) state.Minimized = true;
-        else if (atom == atoms.FullScreen) state.FullScreen = true;
-        else if (atom == atoms.Horizontal) state.MaximizedHorizontally = true;
-        else if (atom == atoms.Vertical) state.MaximizedVertically = true;
-        else if (atom == atoms.Shaded) state.Other = true;
+    // ICCCM's IconicState; not every window manager mirrors it in _NET_WM_STATE_HIDDEN.
+    constexpr std::uint32_t Iconic = 3;
+    const auto wm = ValuesOf<std::uint32_t>(wmState);
+    now.State.Minimized = !wm.empty() && wm.front() == Iconic;
+    for (const xcb_atom_t atom : ValuesOf<xcb_atom_t>(states)) {
+        if (atom == atoms.Hidden) now.State.Minimized = true;
+        else if (atom == atoms.FullScreen) now.State.FullScreen = true;
+        else if (atom == atoms.Horizontal) now.State.MaximizedHorizontally = true;
+        else if (atom == atoms.Vertical) now.State.MaximizedVertically = true;
+        else if (atom == atoms.Shaded) now.State.Other = true;
     }
     return now;
 }
@@ -71,24 +89,24 @@ WindowState FromQt(Qt::WindowStates qt) {
 
 }  // namespace
 
-// A minimised window is Qt's as well as X11's: Qt reads WM_STATE too, which not every window
-// manager mirrors in _NET_WM_STATE_HIDDEN.
+bool ReadFromX11(const QWidget& window) { return X11Connection() && window.internalWinId(); }
+
 WindowNow ReadWindow(const QWidget& window) {
-    const Qt::WindowStates qt = window.windowState();
-    const WindowNow byQt{{window.width(), window.height()}, FromQt(qt)};
-    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>(); x11 && window.internalWinId())
-        return FromX11(x11->connection(), static_cast<xcb_window_t>(window.internalWinId()),
-                       {byQt.Client, {.Minimized = byQt.State.Minimized}});
-    return byQt;
+    if (ReadFromX11(window)) return FromX11(X11Connection(), static_cast<xcb_window_t>(window.internalWinId()));
+    return {{window.width(), window.height()}, FromQt(window.windowState())};
 }
 
-WindowState ReadWindowState(const QWidget& window) { return ReadWindow(window).State; }
-
-bool ChangesWindowState(const void* xcbEvent) {
+bool ChangesWindow(const void* xcbEvent) {
     const auto* event = static_cast<const xcb_generic_event_t*>(xcbEvent);
-    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 && static_cast<const xcb_property_notify_event_t*>(xcbEvent)->atom == AtomsOf(x11->connection()).State;
+    switch (event->response_type & 0x7f) {
+    case XCB_CONFIGURE_NOTIFY: return true;
+    case XCB_PROPERTY_NOTIFY: {
+        const xcb_atom_t atom = static_cast<const xcb_property_notify_event_t*>(xcbEvent)->atom;
+        const StateAtoms& atoms = Atoms(X11Connection());
+        return atom == atoms.State || atom == atoms.WmState;
+    }
+    default: return false;
+    }
 }
 
 }  // namespace ui::qt
