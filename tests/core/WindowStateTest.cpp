@@ -172,3 +172,47 @@ TEST(Misuse, AMonitorOfDensityZeroIsRefusedOnceNotAtEveryPlacement) {
     EXPECT_EQ(w.Client, (Size{1400, 800}));
     EXPECT_EQ(s.world().ErrorBoxes.size(), 1u);
 }
+
+// Some window systems (X11's window managers) clear a state before they resize the window, or
+// pass through the normal state on the way from one state to another: for a moment the window
+// is "normal" at the size of the state it left. That size is no normal size, and a density
+// change in that moment is one in the state left.
+TEST(WindowStates, ANormalStateReportedAtTheSizeOfTheStateLeftIsNotYetTheNormalState) {
+    using Step = std::function<void(fake::NativeForm&)>;
+    // As the window manager reports it, its flags set to match.
+    const auto report = [](Size client, WindowState state) -> Step {
+        return [client, state](fake::NativeForm& w) {
+            w.Maximized = state.MaximizedHorizontally && state.MaximizedVertically;
+            w.FullScreen = state.FullScreen;
+            w.Client = client;
+            w.Events.NativeResized(client, state);
+        };
+    };
+    const WindowState normal{}, maximised{.MaximizedHorizontally = true, .MaximizedVertically = true};
+    const Step change = [](fake::NativeForm& w) { w.MoveToDensity(144); };
+    struct Run {
+        const char* Name;
+        std::vector<Step> Steps;  // from 700 x 400 at 96, maximised (1000 x 700)
+    };
+    const Run runs[] = {
+        {"changed while maximised, then restored: the state cleared first",
+         {change, report({1000, 700}, normal), report({700, 400}, normal)}},
+        {"full screen over maximised left through the normal state, changed, restored",
+         {report({1000, 720}, {.FullScreen = true}), report({1000, 720}, normal), report({1000, 700}, maximised), change,
+          report({1000, 700}, normal), report({700, 400}, normal)}},
+        {"changed in the moment between leaving maximised and being resized",
+         {report({1000, 700}, normal), change, report({700, 400}, normal)}},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.Name);
+        fake::ScopedApplication s;
+        s.world().NormalPlacementSettable = false;
+        s.app().CreateForm<Form1>();
+        fake::NativeForm& w = *s.world().Forms.at(0);
+        w.UserResize({700, 400});
+        w.Maximize();
+        for (const Step& step : run.Steps) step(w);
+        EXPECT_EQ(w.Client, (Size{1050, 600}));
+        EXPECT_EQ(Shown(w), Expected({1050, 600}, 144));
+    }
+}

@@ -175,7 +175,7 @@ void TForm::CreateHandle(bool taskbarButton) {
     params.ClientSize = geometry::EmptyIfNegative(client_);
     params.Color = color_;
     params.TaskbarButton = taskbarButton;
-    normalClient_ = params.ClientSize;
+    normalClient_ = shownNormal_ = params.ClientSize;
     // A size the window reports while it is made (one the window system made it instead) goes
     // through the rules of any report.
     native_ = host_->Platform().CreateFormWindow(params, *this);
@@ -248,15 +248,26 @@ void TForm::RemoveChild(TControl& child) {
     if (activeControl_ == &child) activeControl_ = nullptr;
 }
 
+StateRule TForm::RuleAt(const WindowState& state, Size client) const {
+    const StateRule reported = RuleOf(state);
+    return reported.Normal() && held_ && held_->Client == client ? held_->Rule : reported;
+}
+
 void TForm::NativeResized(Size client, const WindowState& state) {
     if (Destroying()) return;
-    const StateRule rule = RuleOf(state);
+    const StateRule rule = RuleAt(state, client);
     if (!rule.LaidOut) return;
-    if (rule.Normal() && std::exchange(normalClientPending_, false) && client != normalClient_) {
-        client_ = normalClient_;
-        LayOut(false);
-        native_->SetClientSize(normalClient_);
-        return;
+    if (rule.Normal()) {
+        held_.reset();
+        shownNormal_ = client;
+        if (std::exchange(normalClientPending_, false) && client != normalClient_) {
+            client_ = normalClient_;
+            LayOut(false);
+            native_->SetClientSize(normalClient_);
+            return;
+        }
+    } else if (!RuleOf(state).Normal() && client != shownNormal_) {
+        held_ = Held{client, rule};
     }
     if (rule.NormalWidth) normalClient_.Width = client.Width;
     if (rule.NormalHeight) normalClient_.Height = client.Height;
@@ -274,7 +285,7 @@ bool TForm::Refused(int density) {
 
 std::optional<Size> TForm::ChangeDensity(int newDensity, const WindowState& state, const std::optional<Size>& proposed) {
     if (Refused(newDensity)) return std::nullopt;
-    const StateRule rule = RuleOf(state);
+    const StateRule rule = RuleAt(state, client_);
     // A proposal is a normal window's size: in any other state it is not the normal size.
     const Size* proposal = rule.Normal() && proposed ? &*proposed : nullptr;
     if (newDensity == density_) return proposal ? std::optional(geometry::EmptyIfNegative(*proposal)) : std::nullopt;
@@ -285,7 +296,9 @@ std::optional<Size> TForm::ChangeDensity(int newDensity, const WindowState& stat
     client_ = SizeInState(rule, normalSize, client_);
     LayOut(true);
     if (proposal) return normalClient_;
-    normalClientPending_ = !native_->SetClientSize(normalClient_);
+    // A window still in the state its window system says it has left may not keep the size.
+    const bool leaving = RuleOf(state).Normal() && !rule.Normal();
+    normalClientPending_ = !native_->SetClientSize(normalClient_) || leaving;
     return std::nullopt;
 }
 

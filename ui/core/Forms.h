@@ -12,6 +12,7 @@
 #include "Controls.h"
 #include "FormHost.h"
 #include "Platform.h"
+#include "WindowStates.h"
 
 namespace ui {
 
@@ -79,6 +80,11 @@ private:
     // and sizes the normal placement; answers the proposal where it takes it (the binding
     // places the window), having sized nothing itself.
     std::optional<Size> ChangeDensity(int newDensity, const WindowState& state, const std::optional<Size>& proposed);
+    // What a state means to the layout (RuleOf), but for a window that reports its normal state
+    // at the size it last had in a state its window system sizes: the window system has left
+    // that state and not yet resized the window (X11's window managers clear the state first),
+    // and the window counts as still in it.
+    StateRule RuleAt(const WindowState& state, Size client) const;
     // Whether a density is one the form cannot take. The first report of it in a run throws,
     // naming the form; the reports that repeat it after are dropped.
     bool Refused(int density);
@@ -105,6 +111,16 @@ private:
     // Whether the window could not take normalClient_ when it was decided (SetClientSize) and
     // has not been back in its normal state since: it is given the size then.
     bool normalClientPending_ = false;
+    // The size the window last had in a state its window system sizes (not one it still had
+    // from its normal state), and that state's rule (RuleAt).
+    struct Held {
+        Size Client;
+        StateRule Rule;
+    };
+    std::optional<Held> held_;
+    // The size the window last reported in its normal state: a state entered or left at that
+    // size is still at its normal size, not one the window system gave it.
+    Size shownNormal_{0, 0};
     // The monitor whose density the form follows, where the program decides it (NativePlaced):
     // none until the window is first placed.
     std::optional<std::string> monitor_;
