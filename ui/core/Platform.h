@@ -28,6 +28,10 @@ struct WindowState {
     bool FullScreen = false;
     bool MaximizedHorizontally = false;
     bool MaximizedVertically = false;
+    // An edge on that axis held to the monitor's or to another window's (GNOME's halves of the
+    // screen): the window system sizes the window on it, as on an axis it is maximised on.
+    bool TiledHorizontally = false;
+    bool TiledVertically = false;
     // A state of the window system's that none of the above names (X11's shaded window).
     bool Other = false;
     friend bool operator==(const WindowState&, const WindowState&) = default;

@@ -23,6 +23,7 @@ struct StateRule {
 // | maximised                               | yes      | no           | no            |
 // | maximised vertically only               | yes      | yes          | no            |
 // | maximised horizontally only             | yes      | no           | yes           |
+// | tiled: as maximised on each axis it is tiled on                                 |
 // | full screen, over anything              | yes      | no           | no            |
 // | any other (Other), over anything        | yes      | no           | no            |
 // A state the table does not name is the window system's to size, as full screen is: the
@@ -30,7 +31,7 @@ struct StateRule {
 constexpr StateRule RuleOf(const WindowState& s) {
     if (s.Minimized) return {false, false, false};
     if (s.FullScreen || s.Other) return {true, false, false};
-    return {true, !s.MaximizedHorizontally, !s.MaximizedVertically};
+    return {true, !s.MaximizedHorizontally && !s.TiledHorizontally, !s.MaximizedVertically && !s.TiledVertically};
 }
 
 }  // namespace ui

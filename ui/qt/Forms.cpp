@@ -13,7 +13,8 @@
 #include "Binding.h"
 #include "Colors.h"
 #include "Fonts.h"
-#include "WindowStates.h"
+#include "WindowNow.h"
+#include "ui/core/WindowStates.h"
 
 namespace ui::qt {
 
@@ -153,13 +154,13 @@ std::unique_ptr<INativeControl> FormWindow::CreateControl(const ControlParams& p
 }
 
 // Qt keeps no normal placement that a program can set. A minimised window must stay minimised
-// (a window manager restores a window that is resized); one maximised on one axis takes the
-// other axis at once, the window manager keeping its own size for the first.
+// (a window manager restores a window that is resized); one maximised or tiled on one axis
+// takes the other at once, the window manager keeping its own size for the first.
 bool FormWindow::SetClientSize(Size client) {
-    const WindowState state = ReadWindow(*widget_).State;
-    if (state.Minimized || state.FullScreen || (state.MaximizedHorizontally && state.MaximizedVertically)) return false;
+    const StateRule rule = RuleOf(ReadWindow(*widget_).State);
+    if (!rule.LaidOut || (!rule.NormalWidth && !rule.NormalHeight)) return false;
     widget_->resize(client.Width, client.Height);
-    return state == WindowState{};
+    return rule.Normal();
 }
 
 // Window managers put a new window on the monitor under the pointer: the form is made at that

@@ -1,5 +1,5 @@
 // The state of a form's window, read from X11's _NET_WM_STATE or from Qt.
-#include "WindowStates.h"
+#include "WindowNow.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -28,10 +28,10 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
 // The atoms of the window manager's states that the layer tells apart; interned once.
 struct StateAtoms {
     explicit StateAtoms(xcb_connection_t* c)
-        : WmState(Atom(c, "WM_STATE")), State(Atom(c, "_NET_WM_STATE")), Hidden(Atom(c, "_NET_WM_STATE_HIDDEN")),
+        : WmState(Atom(c, "WM_STATE")), EdgeConstraints(Atom(c, "_GTK_EDGE_CONSTRAINTS")), State(Atom(c, "_NET_WM_STATE")), Hidden(Atom(c, "_NET_WM_STATE_HIDDEN")),
           FullScreen(Atom(c, "_NET_WM_STATE_FULLSCREEN")), Horizontal(Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ")),
           Vertical(Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT")), Shaded(Atom(c, "_NET_WM_STATE_SHADED")) {}
-    xcb_atom_t WmState, State, Hidden, FullScreen, Horizontal, Vertical, Shaded;
+    xcb_atom_t WmState, EdgeConstraints, State, Hidden, FullScreen, Horizontal, Vertical, Shaded;
 };
 
 xcb_connection_t* X11Connection() {
@@ -54,21 +54,31 @@ std::span<const T> ValuesOf(const Reply<xcb_get_property_reply_t>& reply) {
             static_cast<std::size_t>(xcb_get_property_value_length(reply.get())) / sizeof(T)};
 }
 
-// The three asked at once: one round trip.
+// Mutter's edges of a tiled window (GTK's edge constraints): per edge a bit for "tiled", held
+// to the monitor's edge or another window's, beside one for "resizable".
+constexpr std::uint32_t TopTiled = 1u << 0, RightTiled = 1u << 2, BottomTiled = 1u << 4, LeftTiled = 1u << 6;
+
+// The four asked at once: one round trip.
 WindowNow FromX11(xcb_connection_t* connection, xcb_window_t window) {
     const StateAtoms& atoms = Atoms(connection);
     const auto geometryCookie = xcb_get_geometry(connection, window);
     const auto stateCookie = xcb_get_property(connection, 0, window, atoms.State, XCB_ATOM_ATOM, 0, 64);
     const auto wmStateCookie = xcb_get_property(connection, 0, window, atoms.WmState, atoms.WmState, 0, 2);
+    const auto edgesCookie = xcb_get_property(connection, 0, window, atoms.EdgeConstraints, XCB_ATOM_CARDINAL, 0, 1);
     const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, geometryCookie, nullptr));
     const Reply<xcb_get_property_reply_t> states(xcb_get_property_reply(connection, stateCookie, nullptr));
     const Reply<xcb_get_property_reply_t> wmState(xcb_get_property_reply(connection, wmStateCookie, nullptr));
+    const Reply<xcb_get_property_reply_t> edges(xcb_get_property_reply(connection, edgesCookie, nullptr));
     WindowNow now;
     if (geometry) now.Client = {geometry->width, geometry->height};
     // ICCCM's IconicState; not every window manager mirrors it in _NET_WM_STATE_HIDDEN.
     constexpr std::uint32_t Iconic = 3;
     const auto wm = ValuesOf<std::uint32_t>(wmState);
     now.State.Minimized = !wm.empty() && wm.front() == Iconic;
+    if (const auto tiled = ValuesOf<std::uint32_t>(edges); !tiled.empty()) {
+        now.State.TiledHorizontally = (tiled.front() & (LeftTiled | RightTiled)) != 0;
+        now.State.TiledVertically = (tiled.front() & (TopTiled | BottomTiled)) != 0;
+    }
     for (const xcb_atom_t atom : ValuesOf<xcb_atom_t>(states)) {
         if (atom == atoms.Hidden) now.State.Minimized = true;
         else if (atom == atoms.FullScreen) now.State.FullScreen = true;
@@ -103,7 +113,7 @@ bool ChangesWindow(const void* xcbEvent) {
     case XCB_PROPERTY_NOTIFY: {
         const xcb_atom_t atom = static_cast<const xcb_property_notify_event_t*>(xcbEvent)->atom;
         const StateAtoms& atoms = Atoms(X11Connection());
-        return atom == atoms.State || atom == atoms.WmState;
+        return atom == atoms.State || atom == atoms.WmState || atom == atoms.EdgeConstraints;
     }
     default: return false;
     }

@@ -24,7 +24,8 @@ WindowNow ReadWindow(const QWidget& window);
 // every X event that changes them (ChangesWindow) rather than on Qt's events.
 bool ReadFromX11(const QWidget& window);
 // Whether a native event (Qt's "xcb_generic_event_t") changes a window's size or state: its
-// ConfigureNotify, or the window manager setting _NET_WM_STATE or WM_STATE.
+// ConfigureNotify, or the window manager setting _NET_WM_STATE, WM_STATE or (mutter) the
+// edges it has tiled.
 bool ChangesWindow(const void* xcbEvent);
 
 }  // namespace ui::qt
