@@ -260,8 +260,9 @@ void TForm::NativeResized(Size client, const WindowState& state) {
     if (rule.Normal()) {
         held_.reset();
         shownNormal_ = client;
+        // Laid out for the size it has until it reports the one it is given.
         if (std::exchange(normalClientPending_, false) && client != normalClient_) {
-            client_ = normalClient_;
+            client_ = client;
             LayOut(false);
             native_->SetClientSize(normalClient_);
             return;
@@ -296,9 +297,17 @@ std::optional<Size> TForm::ChangeDensity(int newDensity, const WindowState& stat
     client_ = SizeInState(rule, normalSize, client_);
     LayOut(true);
     if (proposal) return normalClient_;
-    // A window still in the state its window system says it has left may not keep the size.
-    const bool leaving = RuleOf(state).Normal() && !rule.Normal();
-    normalClientPending_ = !native_->SetClientSize(normalClient_) || leaving;
+    // Owed until the window is seen at it in its normal state (a window manager may yet put it
+    // in another state that forgets it), unless the window system keeps it in a normal
+    // placement it restores the window to (Windows, while minimised or maximised).
+    // A window still in the state its window system says it has left is yet to be resized by
+    // it, whatever it has shown meanwhile.
+    normalClientPending_ = true;
+    const bool taken = native_->SetClientSize(normalClient_);
+    if (RuleOf(state).Normal() && !rule.Normal())
+        normalClientPending_ = true;
+    else if (taken && !rule.Normal())
+        normalClientPending_ = false;
     return std::nullopt;
 }
 

@@ -108,8 +108,8 @@ private:
     // The client size of the window's normal placement: a normal window's own, and the one a
     // minimised or maximised window takes when it is restored.
     Size normalClient_{0, 0};
-    // Whether the window could not take normalClient_ when it was decided (SetClientSize) and
-    // has not been back in its normal state since: it is given the size then.
+    // Whether the window is yet to be seen at normalClient_ in its normal state since the core
+    // decided it: it is given the size at its first report there of another.
     bool normalClientPending_ = false;
     // The size the window last had in a state its window system sizes (not one it still had
     // from its normal state), and that state's rule (RuleAt).
