@@ -190,18 +190,19 @@ TEST(WindowStates, ANormalStateReportedAtTheSizeOfTheStateLeftIsNotYetTheNormalS
     };
     const WindowState normal{}, maximised{.MaximizedHorizontally = true, .MaximizedVertically = true};
     const Step change = [](fake::NativeForm& w) { w.MoveToDensity(144); };
+    const Step taken = [](fake::NativeForm& w) { w.TakeRequested(); };
     struct Run {
         const char* Name;
         std::vector<Step> Steps;  // from 700 x 400 at 96, maximised (1000 x 700)
     };
     const Run runs[] = {
         {"changed while maximised, then restored: the state cleared first",
-         {change, report({1000, 700}, normal), report({700, 400}, normal)}},
+         {change, report({1000, 700}, normal), report({700, 400}, normal), taken}},
         {"full screen over maximised left through the normal state, changed, restored",
          {report({1000, 720}, {.FullScreen = true}), report({1000, 720}, normal), report({1000, 700}, maximised), change,
-          report({1000, 700}, normal), report({700, 400}, normal)}},
+          report({1000, 700}, normal), report({700, 400}, normal), taken}},
         {"changed in the moment between leaving maximised and being resized",
-         {report({1000, 700}, normal), change, report({700, 400}, normal)}},
+         {report({1000, 700}, normal), change, report({700, 400}, normal), taken}},
     };
     for (const Run& run : runs) {
         SCOPED_TRACE(run.Name);
@@ -211,8 +212,31 @@ TEST(WindowStates, ANormalStateReportedAtTheSizeOfTheStateLeftIsNotYetTheNormalS
         fake::NativeForm& w = *s.world().Forms.at(0);
         w.UserResize({700, 400});
         w.Maximize();
+        s.world().ResizesLater = true;
         for (const Step& step : run.Steps) step(w);
         EXPECT_EQ(w.Client, (Size{1050, 600}));
         EXPECT_EQ(Shown(w), Expected({1050, 600}, 144));
     }
+}
+
+// A window system that resizes the window later (X11) may report its old size again before it
+// takes the one asked for (a move, a change of focus): that is no normal size, and a density
+// change meanwhile scales the one asked for.
+TEST(WindowStates, TheOldSizeReportedBeforeTheOneAskedForIsNoNormalSize) {
+    fake::ScopedApplication s;
+    s.world().NormalPlacementSettable = false;
+    s.world().ResizesLater = true;
+    s.app().CreateForm<Form1>();
+    fake::NativeForm& w = *s.world().Forms.at(0);
+    w.UserResize({700, 400});
+    w.MoveToDensity(144);
+    for (int again = 0; again < 2; ++again) w.Report();
+    w.MoveToDensity(96);
+    w.TakeRequested();
+    EXPECT_EQ(w.Client, (Size{700, 400}));
+    EXPECT_EQ(Shown(w), Expected({700, 400}, 96));
+    // Nothing is owed any more: the user's next size stays.
+    w.UserResize({800, 500});
+    EXPECT_FALSE(w.Requested && *w.Requested != Size{700, 400}) << "asked for another size again";
+    EXPECT_EQ(Shown(w), Expected({800, 500}, 96));
 }

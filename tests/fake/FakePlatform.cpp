@@ -156,11 +156,16 @@ bool NativeForm::SetClientSize(ui::Size asked) {
     if (normal || W.NormalPlacementSettable) NormalClient = s;
     if (widthFree) NormalClient.Width = s.Width;
     const ui::Size now = normal ? s : widthFree ? ui::Size{s.Width, Client.Height} : Client;
-    if (now != Client) {
-        Client = now;
-        Report();
-    }
+    if (W.ResizesLater)
+        Requested = now;
+    else if (now != Client)
+        TakeRequested(now);
     return normal || W.NormalPlacementSettable;
+}
+
+void NativeForm::TakeRequested(ui::Size size) {
+    Client = size;
+    Report();
 }
 
 void NativeForm::MoveToDensity(int ppi, std::optional<ui::Size> proposedClient) {

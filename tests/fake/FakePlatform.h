@@ -34,6 +34,9 @@ struct World {
     // Whether a minimised or maximised window's normal placement takes the size the core
     // gives it (Windows), or keeps its own until the window is restored (Qt).
     bool NormalPlacementSettable = true;
+    // Whether a window takes the size the core asks for only later, when the test lets it
+    // (NativeForm::TakeRequested), as an X11 window manager does.
+    bool ResizesLater = false;
     // Whether the left mouse button is held, which the fake reports with every focus change.
     bool LeftButtonDown = false;
     std::vector<std::pair<std::string, std::string>> ErrorBoxes;  // caption, text
@@ -97,6 +100,9 @@ struct NativeForm : ui::INativeForm {
     ui::WindowState State() const;
     // Tells the form the window's size and state, as a binding does after every change.
     void Report();
+    // The window takes a size: the last the core asked for, where it resizes later.
+    void TakeRequested(ui::Size size);
+    void TakeRequested() { TakeRequested(Requested.value()); }
     void UserClose() { Events.NativeCloseRequested(); }
     void UserTab(bool backward = false) { Events.NativeTabPressed(backward); }
     NativeControl* Find(const std::string& name) const;
@@ -108,6 +114,7 @@ struct NativeForm : ui::INativeForm {
     ui::IFormEvents& Events;
     ui::Size Client;
     ui::Size NormalClient;
+    std::optional<ui::Size> Requested;
     int MonitorDensity;
     bool Visible = false;
     bool Minimized = false;

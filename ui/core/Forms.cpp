@@ -257,12 +257,19 @@ void TForm::NativeResized(Size client, const WindowState& state) {
     if (Destroying()) return;
     const StateRule rule = RuleAt(state, client);
     if (!rule.LaidOut) return;
+    const std::optional<Size> askedFrom = std::exchange(askedFrom_, std::nullopt);
     if (rule.Normal()) {
         held_.reset();
         shownNormal_ = client;
-        // Laid out for the size it has until it reports the one it is given.
-        if (std::exchange(normalClientPending_, false) && client != normalClient_) {
-            client_ = client;
+        if (client == normalClient_) {
+            normalClientPending_ = false;
+        } else if (askedFrom == client) {
+            // Not yet resized to the size asked for: laid out for what it has meanwhile.
+            client_ = askedFrom_.emplace(client);
+            LayOut(false);
+            return;
+        } else if (std::exchange(normalClientPending_, false)) {
+            client_ = askedFrom_.emplace(client);
             LayOut(false);
             native_->SetClientSize(normalClient_);
             return;
@@ -294,14 +301,19 @@ std::optional<Size> TForm::ChangeDensity(int newDensity, const WindowState& stat
     const Size normalSize = proposal ? *proposal : geometry::ScaleSize(normalClient_, newDensity, density_);
     ScaleTo(newDensity);
     normalClient_ = geometry::EmptyIfNegative(normalSize);
+    if (proposal) {
+        client_ = normalSize;
+        LayOut(true);
+        return normalClient_;
+    }
+    if (rule.Normal()) askedFrom_ = client_;
     client_ = SizeInState(rule, normalSize, client_);
     LayOut(true);
-    if (proposal) return normalClient_;
     // Owed until the window is seen at it in its normal state (a window manager may yet put it
     // in another state that forgets it), unless the window system keeps it in a normal
-    // placement it restores the window to (Windows, while minimised or maximised).
-    // A window still in the state its window system says it has left is yet to be resized by
-    // it, whatever it has shown meanwhile.
+    // placement it restores the window to (Windows, while minimised or maximised). A window
+    // still in the state its window system says it has left is yet to be resized by it,
+    // whatever it shows meanwhile.
     normalClientPending_ = true;
     const bool taken = native_->SetClientSize(normalClient_);
     if (RuleOf(state).Normal() && !rule.Normal())

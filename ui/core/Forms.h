@@ -118,6 +118,9 @@ private:
         StateRule Rule;
     };
     std::optional<Held> held_;
+    // The size the window had when the core last asked it for another: until it reports
+    // another, a report of that one says only that the window system has not yet resized it.
+    std::optional<Size> askedFrom_;
     // The size the window last reported in its normal state: a state entered or left at that
     // size is still at its normal size, not one the window system gave it.
     Size shownNormal_{0, 0};
