@@ -237,6 +237,6 @@ TEST(WindowStates, TheOldSizeReportedBeforeTheOneAskedForIsNoNormalSize) {
     EXPECT_EQ(Shown(w), Expected({700, 400}, 96));
     // Nothing is owed any more: the user's next size stays.
     w.UserResize({800, 500});
-    EXPECT_FALSE(w.Requested && *w.Requested != Size{700, 400}) << "asked for another size again";
+    EXPECT_EQ(w.Requested, (Size{700, 400})) << "asked for another size again";
     EXPECT_EQ(Shown(w), Expected({800, 500}, 96));
 }
