@@ -253,34 +253,38 @@ StateRule TForm::RuleAt(const WindowState& state, Size client) const {
     return reported.Normal() && held_ && held_->Client == client ? held_->Rule : reported;
 }
 
+TForm::NormalReport TForm::Classify(Size client, const std::optional<Size>& askedFrom) {
+    if (client == normalClient_) {
+        normalClientPending_ = false;
+        return NormalReport::NormalSize;
+    }
+    if (askedFrom == client) return NormalReport::NotYetResized;
+    return std::exchange(normalClientPending_, false) ? NormalReport::Owed : NormalReport::NormalSize;
+}
+
 void TForm::NativeResized(Size client, const WindowState& state) {
     if (Destroying()) return;
     const StateRule rule = RuleAt(state, client);
     if (!rule.LaidOut) return;
     const std::optional<Size> askedFrom = std::exchange(askedFrom_, std::nullopt);
+    NormalReport report = NormalReport::NormalSize;
     if (rule.Normal()) {
         held_.reset();
         shownNormal_ = client;
-        if (client == normalClient_) {
-            normalClientPending_ = false;
-        } else if (askedFrom == client) {
-            // Not yet resized to the size asked for: laid out for what it has meanwhile.
-            client_ = askedFrom_.emplace(client);
-            LayOut(false);
-            return;
-        } else if (std::exchange(normalClientPending_, false)) {
-            client_ = askedFrom_.emplace(client);
-            LayOut(false);
-            native_->SetClientSize(normalClient_);
-            return;
-        }
+        report = Classify(client, askedFrom);
     } else if (!RuleOf(state).Normal() && client != shownNormal_) {
         held_ = Held{client, rule};
     }
-    if (rule.NormalWidth) normalClient_.Width = client.Width;
-    if (rule.NormalHeight) normalClient_.Height = client.Height;
+    if (report == NormalReport::NormalSize) {
+        if (rule.NormalWidth) normalClient_.Width = client.Width;
+        if (rule.NormalHeight) normalClient_.Height = client.Height;
+    } else {
+        askedFrom_ = client;
+    }
     client_ = client;
     LayOut(false);
+    // Laid out for the size it has until it reports the one it is given.
+    if (report == NormalReport::Owed) native_->SetClientSize(normalClient_);
 }
 
 bool TForm::Refused(int density) {
