@@ -27,7 +27,8 @@ constexpr ClientSize kKnown{640, 360};
 // Qt makes and frees blocks of its own as it goes: at a checkpoint the count moves by a dozen
 // either way on a quiet machine, and on a loaded one it once rises by 60 to 90 and stays there
 // (its queues meet more events at once). A leak of one block a resize passes this within a
-// few hundred resizes: its copy below ends 470 to 980 blocks up.
+// few hundred resizes: its copy below, a block for each resize or move the window system
+// tells the program of, ends about 6800 blocks up.
 constexpr std::int64_t kHeapBlockSlack = 192;
 
 using growth::Lines;

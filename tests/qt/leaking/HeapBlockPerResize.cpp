@@ -1,28 +1,29 @@
-// Linked into a copy of the Linux program: one small heap block leaked each time a window of
-// the program is resized, by an event filter on the whole application, set as Qt starts.
+// Linked into a copy of the Linux program: one small heap block leaked each time the window
+// system resizes or moves a window of the program (X11's ConfigureNotify, which the program
+// lays out for as it comes), by a native event filter on the whole application, set as Qt
+// starts.
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
-#include <QEvent>
-#include <QWidget>
+
+#include <xcb/xcb.h>
 
 #include "shared/Hoard.h"
 
 namespace {
 
-class EveryResize : public QObject {
+class EveryConfigure : public QAbstractNativeEventFilter {
 public:
-    using QObject::QObject;
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        // The form's widget, not the controls inside it, nor the native window behind it.
-        if (event->type() == QEvent::Resize && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType == "xcb_generic_event_t" &&
+            (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY)
             hoard::OneMoreBlock();
         return false;
     }
 };
 
 void Install() {
-    QCoreApplication* app = QCoreApplication::instance();
-    app->installEventFilter(new EveryResize(app));
+    static EveryConfigure filter;
+    QCoreApplication::instance()->installNativeEventFilter(&filter);
 }
 
 }  // namespace
