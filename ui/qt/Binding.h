@@ -47,8 +47,8 @@ public:
     explicit FormWidget(IFormEvents& events);
     // From here on the window's notifications no longer reach the form object.
     void Detach() { events_ = nullptr; }
-    // Called when the window has moved, changed size other than while minimised, or been
-    // exposed for the first time: each time it may have come onto another screen.
+    // Called when the window has moved, changed size or been exposed for the first time: each
+    // time it may have come onto another screen.
     void OnPlaced(std::function<void()> placed) { placed_ = std::move(placed); }
     // Whether the window has been shown yet: until then its place is not the one the window
     // manager gives it.
