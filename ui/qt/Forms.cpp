@@ -13,6 +13,7 @@
 #include "Binding.h"
 #include "Colors.h"
 #include "Fonts.h"
+#include "OutputScale.h"
 
 namespace ui::qt {
 
@@ -109,6 +110,7 @@ FormWindow::FormWindow(const FormWindowParams& params, IFormEvents& events, cons
     widget_->resize(params.ClientSize.Width, params.ClientSize.Height);
     // The native window exists from here on, so that its screen can be followed.
     widget_->winId();
+    FollowOutputScale(*widget_);
     // Window managers put a new window on the monitor under the pointer: the form is made at
     // that monitor's density, so that it does not first show at another monitor's size. Where
     // the window manager puts it elsewhere, the first placement corrects it.
