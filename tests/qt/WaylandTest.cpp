@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -662,7 +663,7 @@ protected:
         compositor.Command(std::string("output ") + kScale1 + " mode 1920x1080 position 0 0 scale " + std::to_string(run.Start));
         compositor.Command(std::string("output ") + kScale2 + " mode 1920x1080 position 1920 0 scale " + std::to_string(run.Start));
         compositor.Command(std::string("focus output ") + kScale1);
-        Start(program, ANCHORFORM_PROGRAM);
+        Start(program, Program());
         ASSERT_NO_FATAL_FAILURE(Arrange(*program, Client(run.Start)));
     }
     void TearDown() override {
@@ -670,6 +671,9 @@ protected:
         Close(program);
         keyboard.reset();
     }
+
+    // The program under test, and the one every window it is held against runs.
+    virtual const char* Program() const { return ANCHORFORM_PROGRAM; }
 
     // A program of the desktop's session (on its accessibility bus), as the desktop starts it:
     // no platform chosen for it, no X display; on the output that has the focus.
@@ -724,9 +728,9 @@ protected:
     // A window of the program's logical size started at `scale` on the other output (already at
     // that scale): its picture once it has drawn its layout, taken while it is the active window
     // (as the program's is taken), and the window closed again.
-    Picture StartedAt(int scale, const char* path) {
+    Picture StartedAt(int scale) {
         compositor.Command(std::string("focus output ") + kScale2);
-        Start(reference, path);
+        Start(reference, Program());
         Arrange(*reference, Client(scale));
         std::optional<Picture> picture;
         // Its first frames may still be on their way: the same picture twice in a row.
@@ -804,7 +808,7 @@ TEST_P(WaylandRedraw, DrawnAsOneStartedAtTheNewScale) {
         EXPECT_TRUE(WaitUntil([&] { return (memo = Memo(*program)) == left; }, kPatience, 200ms))
             << "the memo was " << left << ", now " << (memo ? ::testing::PrintToString(*memo) : "not on the bus");
 
-        const Picture expected = StartedAt(scale, ANCHORFORM_PROGRAM);
+        const Picture expected = StartedAt(scale);
         std::optional<Picture> shown;
         Difference d{1, 0};
         WaitUntil([&] {
@@ -818,6 +822,34 @@ TEST_P(WaylandRedraw, DrawnAsOneStartedAtTheNewScale) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, WaylandRedraw, ::testing::ValuesIn(kRedrawRuns),
+                         [](const ::testing::TestParamInfo<RedrawRun>& row) { return std::string(row.param.Name); });
+
+// The same measure on a plain Qt Widgets program (tests/qt/peer): Qt 6.4 alone goes on drawing
+// at the old scale, which the compositor shows resampled. Should Qt draw again at the new
+// scale itself, this fails: the binding's new platform window is then no longer needed.
+class WaylandRedrawPlainQt : public WaylandRedraw {
+protected:
+    const char* Program() const override { return PLAIN_FORM; }
+};
+
+TEST_P(WaylandRedrawPlainQt, StaysAtTheOldScale) {
+    for (const std::vector<int>& step : run.Steps) {
+        ASSERT_NO_FATAL_FAILURE(ChangeScales(step));
+        const int scale = step.back();
+        const Picture expected = StartedAt(scale);
+        Difference d{1, 0};
+        // As long as the program's own window takes to be drawn again at most.
+        WaitUntil([&] {
+            const auto shown = PictureOf(*program);
+            d = shown ? DifferenceOf(*shown, expected) : Difference{1, 0};
+            return d.Differing == 0;
+        }, 3s, 200ms);
+        EXPECT_GT(d.Differing, 0) << "Qt drew the plain program again at scale " << scale;
+        std::cout << "plain Qt, scale " << run.Start << " to " << scale << ": " << d << " from one started there\n";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, WaylandRedrawPlainQt, ::testing::Values(kRedrawRuns[0], kRedrawRuns[1], kRedrawRuns[3]),
                          [](const ::testing::TestParamInfo<RedrawRun>& row) { return std::string(row.param.Name); });
 
 
