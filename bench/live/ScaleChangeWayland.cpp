@@ -5,13 +5,13 @@
 //
 //   scale_change_wayland NAME ROUNDS PROGRAM [ARG...]
 //
-// SWAYSOCK names sway's socket; WAYLAND_DISPLAY and XDG_RUNTIME_DIR its clients'. The output is
-// HEADLESS-1, at scale 1 when this starts. A frame shows the window at scale 2 when some 2 x 2
+// SWAYSOCK names sway's socket; WAYLAND_DISPLAY and XDG_RUNTIME_DIR its clients'. The output,
+// HEADLESS-1, is set to its 1280 x 720 mode at scale 1 first (the window fits on it at 2). A frame shows the window at scale 2 when some 2 x 2
 // block of device pixels in the button is not of one colour (the scale-1 picture enlarged has
 // every block of one colour), and at scale 1 again when the button is as it was before the
-// first change. How long sway's tree has no window of the program (between its old window and
-// its new one) is timed by the polls of the tree, each change's in all (median / max). Starts PROGRAM and stops it by
-// its pid at the end. Prints one line of figures.
+// first change. Then the changes again with the whole output captured, counting the frames
+// with no pixel of the window (all of it the output's background, #303030). Starts PROGRAM and
+// stops it by its pid at the end. Prints one line of figures.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -73,14 +73,12 @@ bool DrawnAtTwo(const Frame& f) {
 }
 
 struct Outcome {
-    std::vector<double> Times;    // ms from the change to its first frame at the new scale
-    std::vector<double> Absences;  // ms without a window of the program in sway's tree, for each change
+    std::vector<double> Times;  // ms from the change to its first frame at the new scale
     int Never = 0;
 };
 
 std::string Figures(const std::vector<double>& times) {
     if (times.empty()) return "never";
-    if (times.back() == 0) return "0 ms";
     std::vector<double> t = times;
     std::sort(t.begin(), t.end());
     char line[96];
@@ -98,7 +96,7 @@ int main(int argc, char** argv) try {
     const std::string name = argv[1];
     const int rounds = std::atoi(argv[2]);
     live::SwayIpc sway("scale_change_wayland");
-    sway.Command("output HEADLESS-1 scale 1");
+    sway.Command("output HEADLESS-1 mode 1280x720 scale 1");
     const live::Program program("scale_change_wayland", argv + 3);
     const std::string criteria = "[pid=" + std::to_string(program.Pid()) + "] ";
     if (!polling::WaitUntil([&] { return WindowOf(sway.Ask(4, ""), program.Pid()).has_value(); }, 30s, 50ms))
@@ -122,27 +120,17 @@ int main(int argc, char** argv) try {
     auto change = [&](int scale, Outcome& outcome) {
         const auto start = Clock::now();
         sway.Command("output HEADLESS-1 scale " + std::to_string(scale));
-        Clock::time_point gone{};
-        bool away = false;
-        double absent = 0;
-        auto record = [&] { outcome.Absences.push_back(absent); };
         while (Clock::now() - start < 1500ms) {
             const auto f = frame();
             const auto at = Clock::now();
-            if (!f) {
-                if (!away) gone = at, away = true;
-                continue;
-            }
-            if (away) absent += std::chrono::duration<double, std::milli>(at - gone).count(), away = false;
+            if (!f) continue;
             const bool drawn = scale == 2 ? f->Width == 2 * kButton.Width && DrawnAtTwo(*f) : f->Width == kButton.Width && Pixels(*f) == atOne;
             if (drawn) {
                 outcome.Times.push_back(std::chrono::duration<double, std::milli>(at - start).count());
-                record();
                 return;
             }
         }
         ++outcome.Never;
-        record();
     };
     // Back at 1, a window that never showed itself at 2 shows its old picture at once: that
     // change is timed only after a round whose change to 2 was seen.
@@ -159,11 +147,24 @@ int main(int argc, char** argv) try {
         }
         std::this_thread::sleep_for(300ms);
     }
-    std::vector<double> absences = up.Absences;
-    absences.insert(absences.end(), down.Absences.begin(), down.Absences.end());
-    std::printf("scale %s: 1 to 2 %s (%d of %d never), 2 to 1 %s (%d of %d never), without a window in sway's tree %s\n",
-                name.c_str(), Figures(up.Times).c_str(), up.Never, rounds, Figures(down.Times).c_str(), down.Never, downs,
-                Figures(absences).c_str());
+    // Then the same changes with the whole output captured one frame after another: the frames
+    // that show no pixel of the window, between its old toplevel and its new one.
+    const json output = sway.Ask(3, "")[0];
+    const int width = output["rect"]["width"].get<int>(), height = output["rect"]["height"].get<int>();
+    int frames = 0, empty = 0;
+    for (int round = 0; round < rounds; ++round)
+        for (const int scale : {2, 1}) {
+            sway.Command("output HEADLESS-1 scale " + std::to_string(scale));
+            for (const auto start = Clock::now(); Clock::now() - start < 230ms;) {
+                const auto f = Capture(0, 0, width, height);
+                if (!f) continue;
+                ++frames;
+                if (std::all_of(f->Rgb.begin(), f->Rgb.end(), [](unsigned char c) { return c == 0x30; })) ++empty;
+            }
+        }
+    std::printf("scale %s: 1 to 2 %s (%d of %d never), 2 to 1 %s (%d of %d never), frames without the window %d of %d in %d changes\n",
+                name.c_str(), Figures(up.Times).c_str(), up.Never, rounds, Figures(down.Times).c_str(), down.Never, downs, empty,
+                frames, 2 * rounds);
     return 0;
 } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

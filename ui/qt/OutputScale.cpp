@@ -18,30 +18,36 @@ class OutputScaleFollower final : public QObject {
 public:
     explicit OutputScaleFollower(QWidget& widget) : QObject(&widget), widget_(widget), window_(*widget.windowHandle()) {
         // A new scale comes as a change of the screen's logical geometry (the output's mode
-        // divided by its scale); a window that is not exposed then (hidden in a scratchpad, say)
-        // is made again when it is next exposed.
+        // divided by its scale); a window that is not exposed then is followed when it is next
+        // exposed.
         for (QScreen* screen : QGuiApplication::screens()) Watch(screen);
         connect(qGuiApp, &QGuiApplication::screenAdded, this, &OutputScaleFollower::Watch);
         window_.installEventFilter(this);
+        connect(&window_, &QWindow::windowStateChanged, this, &OutputScaleFollower::StateChanged);
     }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::Expose) return false;
-        // The new platform window's first exposure comes once the compositor has given it its
-        // size and has given back the old one's buffers. Qt 6.4 would paint into any free
-        // buffer of the window's size in device pixels, at the scale that buffer was made for:
-        // where that size stays (a full screen at 1, then at 2 on an output of half the size),
-        // into an old one, at the old scale. Painted once at a size no buffer has, the backing
-        // store lets them go; back at the window's size, it is painted whole.
-        if (remade_ && window_.isExposed()) {
-            remade_ = false;
-            QBackingStore& store = *widget_.backingStore();
-            store.resize(QSize(1, 1));
-            store.beginPaint(QRegion(0, 0, 1, 1));
-            store.endPaint();
+        switch (event->type()) {
+        case QEvent::Resize:
+            if (!restoreNormal_ && !(window_.windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen))) normal_ = window_.size();
+            break;
+        case QEvent::UpdateRequest:
+            // The frame asked for came: the compositor shows the window.
+            if (awaitingFrame_) {
+                awaitingFrame_ = false;
+                QMetaObject::invokeMethod(this, [this] { Remake(); }, Qt::QueuedConnection);
+            }
+            break;
+        case QEvent::Expose:
+            if (remade_ && window_.isExposed()) {
+                remade_ = false;
+                ReleaseOldBuffers();
+            }
+            Soon();
+            break;
+        default: break;
         }
-        Soon();
         return false;
     }
 
@@ -56,23 +62,61 @@ private:
         QMetaObject::invokeMethod(this, [this] { pending_ = false; Follow(); }, Qt::QueuedConnection);
     }
 
+    // Back from full screen, a new toplevel takes the size the compositor made it at (the full
+    // screen's): the window asks for its normal size again, once.
+    void StateChanged(Qt::WindowState state) {
+        if (!restoreNormal_ || state != Qt::WindowNoState) return;
+        restoreNormal_ = false;
+        widget_.resize(normal_);
+    }
+
+    bool Stale() const {
+        return window_.handle() && window_.isExposed() && window_.devicePixelRatio() != window_.screen()->devicePixelRatio();
+    }
+
     void Follow() {
-        if (!window_.handle() || !window_.isExposed() || window_.devicePixelRatio() == window_.screen()->devicePixelRatio())
-            return;
+        if (awaitingFrame_ || !Stale()) return;
+        // Only a window the compositor shows is made again: a new toplevel of one it hides
+        // (sway's scratchpad) would be shown. It shows the window if it asks for the frame after
+        // this one; one it hides gets no frame, and Qt takes it for unexposed a while later.
+        awaitingFrame_ = true;
+        widget_.repaint();
+        window_.requestUpdate();
+    }
+
+    void Remake() {
+        if (!Stale()) return;
         // Qt 6.4 reads the output's scale only when it makes a platform window: make it again,
         // as Qt itself does for a screen the window's platform window cannot follow. The style
         // keeps the pictures of the bevels it drew (a button's) by their size in logical pixels,
         // drawn at the highest scale of all outputs then: they are drawn again.
         QPixmapCache::clear();
         window_.destroy();
+        restoreNormal_ = (window_.windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && normal_.isValid();
         remade_ = true;
         window_.setVisible(true);
     }
 
+    // At the new platform window's first exposure, once the compositor has given it its size
+    // and has given back the old one's buffers. Qt 6.4 would paint into any free buffer of the
+    // window's size in device pixels, at the scale that buffer was made for: where that size
+    // stays (a full screen at 1, then at 2 on an output of half the size), into an old one, at
+    // the old scale. Painted once at a size no buffer has, the backing store lets them go; back
+    // at the window's size, it is painted whole.
+    void ReleaseOldBuffers() {
+        QBackingStore& store = *widget_.backingStore();
+        store.resize(QSize(1, 1));
+        store.beginPaint(QRegion(0, 0, 1, 1));
+        store.endPaint();
+    }
+
     QWidget& widget_;
     QWindow& window_;
+    QSize normal_;
     bool pending_ = false;
-    bool remade_ = false;  // until the new platform window is first exposed
+    bool awaitingFrame_ = false;  // from a stale window's frame until the compositor asks for the next
+    bool remade_ = false;         // until the new platform window is first exposed
+    bool restoreNormal_ = false;  // made again full screen or maximised, until back in the normal state
 };
 
 }  // namespace
