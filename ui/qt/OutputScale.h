@@ -11,10 +11,11 @@ class QWidget;
 namespace ui::qt {
 
 // On Wayland, for as long as `window` (a top-level widget whose native window exists) lives:
-// whenever it is exposed and draws at another scale than its screen's, its platform window is
-// made again, at the screen's scale. The widgets stay as they are, with their text, caret,
-// selection and focus, and so do the window's states (full screen, maximised). On any other
-// window system this does nothing.
+// whenever it draws at another scale than its screen's while the compositor shows it, its
+// platform window is made again, at the screen's scale. The widgets stay as they are, with
+// their text, caret, selection and focus, and so do the window's states (full screen,
+// maximised) and, back from them, its normal size. On any other window system this does
+// nothing.
 void FollowOutputScale(QWidget& window);
 
 }  // namespace ui::qt
