@@ -778,12 +778,12 @@ protected:
         keyboard.emplace(std::vector<std::string>{"wtype", "-s", "300", "typed ", "-M", "shift", "-k", "Left", "-k", "Left", "-m", "shift",
                                                   "-s", "290000"},
                          compositor.ClientEnvironment(), log);
+        // Typed at the start, then the last two characters selected: the caret before them. Read
+        // only once all the keys have arrived, as each is read on its own.
+        const MemoState typed{"typed Memo1\n", 4, json::array({json::array({4, 6})}), true};
         std::optional<MemoState> memo;
-        WaitUntil([&] {
-            memo = Memo(p);
-            return memo && memo->Focused && memo->Text.starts_with("typed ") && !memo->Selections.empty();
-        }, kPatience, 200ms);
-        if (!memo || !memo->Focused || memo->Selections.empty())
+        WaitUntil([&] { return (memo = Memo(p)) == typed; }, kPatience, 200ms);
+        if (memo != typed)
             throw std::runtime_error("the memo did not take the keys: " + (memo ? ::testing::PrintToString(*memo) : std::string("no memo")) +
                                      "\nwtype: " + ReadFile(log));
         return *memo;
