@@ -240,3 +240,21 @@ TEST(WindowStates, TheOldSizeReportedBeforeTheOneAskedForIsNoNormalSize) {
     EXPECT_EQ(w.Requested, (Size{700, 400})) << "asked for another size again";
     EXPECT_EQ(Shown(w), Expected({800, 500}, 96));
 }
+
+// A window made anew while full screen (Qt on Wayland, at an output's new scale) leaves full
+// screen at whatever size its new window was given, the full screen's say: it is given its
+// normal size then.
+TEST(WindowStates, AWindowMadeAnewWhileFullScreenComesBackAtItsNormalSize) {
+    fake::ScopedApplication s;
+    s.world().NormalPlacementSettable = false;
+    s.app().CreateForm<Form1>();
+    fake::NativeForm& w = *s.world().Forms.at(0);
+    w.UserResize({700, 400});
+    w.EnterFullScreen();
+    w.Events.NativeRemade();
+    w.Report();
+    w.FullScreen = false;
+    w.Report();
+    EXPECT_EQ(w.Client, (Size{700, 400}));
+    EXPECT_EQ(Shown(w), Expected({700, 400}, 96));
+}
