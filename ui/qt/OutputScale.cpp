@@ -82,11 +82,12 @@ private:
         // keeps the pictures of the bevels it drew (a button's) by their size in logical pixels,
         // drawn at the highest scale of all outputs then: they are drawn again.
         QPixmapCache::clear();
+        const bool held = window_.windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen);
         window_.destroy();
         remade_ = true;
         window_.setVisible(true);
         // A new toplevel made full screen or maximised keeps no normal size to come back to.
-        Guarded(events_, [this] { events_.NativeRemade(); });
+        if (held) Guarded(events_, [this] { events_.NativeRemade(); });
     }
 
     // At the new platform window's first exposure, once the compositor has given it its size
