@@ -258,3 +258,23 @@ TEST(WindowStates, AWindowMadeAnewWhileFullScreenComesBackAtItsNormalSize) {
     EXPECT_EQ(w.Client, (Size{700, 400}));
     EXPECT_EQ(Shown(w), Expected({700, 400}, 96));
 }
+
+// The user resizes the window right after a density change, before the window system has
+// reported the size the change asked for (X11, where the program reads the size the window has
+// by then): the user's size stays, and is the one the next change scales.
+TEST(WindowStates, AResizeRightAfterADensityChangeIsNotUndone) {
+    fake::ScopedApplication s;
+    s.world().NormalPlacementSettable = false;
+    s.world().ResizesLater = true;
+    s.app().CreateForm<Form1>();
+    fake::NativeForm& w = *s.world().Forms.at(0);
+    w.UserResize({700, 400});
+    w.MoveToDensity(144);
+    w.Requested.reset();  // taken, and overtaken by the user's resize
+    w.UserResize({1001, 601});
+    EXPECT_FALSE(w.Requested) << "the user's size was undone";
+    w.MoveToDensity(96);
+    w.TakeRequested();
+    EXPECT_EQ(w.Client, (Size{667, 401}));
+    EXPECT_EQ(Shown(w), Expected({667, 401}, 96));
+}

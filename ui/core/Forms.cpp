@@ -258,7 +258,13 @@ TForm::NormalReport TForm::Classify(Size client, const std::optional<Size>& aske
         normalClientPending_ = false;
         return NormalReport::NormalSize;
     }
-    if (askedFrom == client) return NormalReport::NotYetResized;
+    // Asked in its normal state, the window took a size: the one asked for, or one its window
+    // system or its user gave it since (a resize that came first is not undone).
+    if (askedFrom) {
+        if (*askedFrom == client) return NormalReport::NotYetResized;
+        normalClientPending_ = false;
+        return NormalReport::NormalSize;
+    }
     return std::exchange(normalClientPending_, false) ? NormalReport::Owed : NormalReport::NormalSize;
 }
 

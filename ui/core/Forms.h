@@ -86,8 +86,9 @@ private:
     // and the window counts as still in it.
     StateRule RuleAt(const WindowState& state, Size client) const;
     // What a size a window reports in its normal state is: its normal size; the size it had
-    // when the core asked it for another, which it has not taken yet; or another than the one
-    // owed (normalClientPending_), which it is then given.
+    // when the core asked it for another, which it has not taken yet; or, the size owed
+    // (normalClientPending_) having been decided in another state, another one: the window is
+    // then given the one owed.
     enum class NormalReport : std::uint8_t { NormalSize, NotYetResized, Owed };
     NormalReport Classify(Size client, const std::optional<Size>& askedFrom);
     // Whether a density is one the form cannot take. The first report of it in a run throws,
