@@ -11,6 +11,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -477,6 +478,63 @@ TEST_P(StartedOrChanged, ComeToTheSameSizeAndLayout) {
 
 INSTANTIATE_TEST_SUITE_P(CommonScales, StartedOrChanged, ::testing::Values(120, 144, 168, 192),
                          [](const ::testing::TestParamInfo<int>& ppi) { return "At" + std::to_string(ppi.param); });
+
+// The settings daemon announces a density the program cannot lay out for (Xft/DPI of 0, which
+// Qt passes on as the screen's density): the error box says so once, the form
+// stays as it was, and later moves and resizes, while the box is up and after it is
+// confirmed, bring no second box. A valid density after it is taken as any other.
+class RefusedDensity : public DensityChange, public ::testing::WithParamInterface<int> {
+protected:
+    std::vector<::Window> Boxes() { return DialogsOf(session.X(), app.Program().Pid()); }
+    // Moves the form as a drag ends and waits until the window manager has moved it.
+    void Move(int left, int top) {
+        RequestMove(session.X(), app.Form(), left, top);
+        ASSERT_TRUE(WaitUntil([&] {
+            const Box now = RootBounds(session.X(), app.Form());
+            return std::abs(now.Left - left) < 50 && std::abs(now.Top - top) < 50;
+        })) << "the window manager did not move the form: at " << RootBounds(session.X(), app.Form());
+    }
+};
+
+TEST_P(RefusedDensity, IsReportedOnceAndLaterMovesBringNoOtherBox) {
+    ExpectSettled(expectations::DesignClient, 96);
+    session.ChangeDensity(GetParam());
+    ASSERT_TRUE(WaitUntil([&] { return Boxes().size() == 1; })) << "no error box: " << app.Log();
+    const ::Window box = Boxes().front();
+    ASSERT_TRUE(WaitUntil([&] { return GeometryOf(session.X(), box).Viewable; })) << "the box is not shown";
+    EXPECT_EQ(app.Client(), expectations::DesignClient);
+    EXPECT_EQ(app.Layout(), AsShown(expectations::DesignLayout));
+
+    // While the box waits for the user, the form is moved twice and resized: a resize the
+    // program lays out has been handled after every move before it.
+    ASSERT_NO_FATAL_FAILURE(Move(300, 200));
+    ASSERT_NO_FATAL_FAILURE(Move(500, 300));
+    Resize(expectations::ResizeStepSizes[1].At96, 96);
+    EXPECT_EQ(Boxes().size(), 1u) << "a box for every move";
+
+    RequestActive(session.X(), box);
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto active = CardinalProperty(session.X(), session.Root(), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+        return !active.empty() && static_cast<::Window>(active[0]) == box;
+    }));
+    PressKey(session.X(), XK_Return);
+    ASSERT_TRUE(WaitUntil([&] { return Boxes().empty(); })) << Boxes().size() << " boxes after the first was confirmed";
+
+    // Confirmed, the form is moved and resized again.
+    for (const int left : {200, 400, 600}) ASSERT_NO_FATAL_FAILURE(Move(left, 150));
+    Resize(expectations::DesignClient, 96);
+    EXPECT_EQ(Boxes().size(), 0u) << "a box again after a later move";
+    EXPECT_TRUE(app.Program().Running());
+
+    session.ChangeDensity(144);
+    ExpectSettled(At(144, expectations::DesignClient), 144);
+    EXPECT_EQ(Boxes().size(), 0u);
+}
+
+// Below zero Qt cannot lay out its own box any more (its fonts at a negative density), so the
+// program's report could not be seen at all: zero is what a user can meet.
+INSTANTIATE_TEST_SUITE_P(Densities, RefusedDensity, ::testing::Values(0),
+                         [](const ::testing::TestParamInfo<int>&) { return std::string("Zero"); });
 
 // 96, 150 %, 125 % and back: every step exact, and the end exactly the start.
 TEST_F(DensityChange, RoundTripEndsWhereItStarted) {

@@ -261,8 +261,8 @@ INSTANTIATE_TEST_SUITE_P(Desks, TwoMonitors, ::testing::ValuesIn(kDoubleDesks),
 
 // A maximised window sent to the other monitor, as a window manager's key or `xdotool
 // windowmove` sends it (the window manager keeps it maximised and moves it whole): there it is
-// laid out at that monitor's density, back again at the first one's, and restored on the
-// other monitor it has the design size in inches at its density. Started on LEFT.
+// laid out at that monitor's density, back again at the first one's, and restored it has the
+// design size in inches at the density of the monitor it is restored on. Started on LEFT.
 class MaximisedMoved : public Monitors {
 protected:
     bool Maximised() { return HasState(session.X(), app->Form(), "_NET_WM_STATE_MAXIMIZED_HORZ"); }
@@ -295,11 +295,12 @@ TEST_P(MaximisedMoved, TakesTheDensityOfTheMonitorItIsSentTo) {
         // The monitors are of one size: maximised, it has the same client area on either.
         ExpectSettled(maximised, right ? desk.RightPpi : desk.LeftPpi, desk.LeftPpi);
     }
-    SCOPED_TRACE("restored on RIGHT");
+    // Openbox puts a restored window back where it was before it was maximised, on LEFT.
+    SCOPED_TRACE("restored from RIGHT");
     RequestMaximised(session.X(), app->Form(), false);
-    ASSERT_TRUE(WaitUntil([&] { return !Maximised(); }));
-    EXPECT_TRUE(OnTheRight()) << "restored at " << RootBounds(session.X(), app->Form());
-    ExpectSettled(expectations::Scale(normal, desk.RightPpi, desk.LeftPpi), desk.RightPpi, desk.LeftPpi);
+    ASSERT_TRUE(WaitUntil([&] { return !Maximised() && app->Client().Width < maximised.Width; }));
+    const int ppi = OnTheRight() ? desk.RightPpi : desk.LeftPpi;
+    ExpectSettled(expectations::Scale(normal, ppi, desk.LeftPpi), ppi, desk.LeftPpi);
 }
 
 // Factors 2 and 1.5, the denser monitor on either side: sent from 1 to the denser one and back,
