@@ -150,7 +150,7 @@ const Step kMinimise{"minimise", [](Session& s, const RunningForm& a) { RequestI
                      Extent::Normal, Extent::Normal};
 const Step kUnminimise{"activate", [](Session& s, const RunningForm& a) { RequestActive(s.X(), a.Form()); }, Shape::Normal,
                        Extent::Normal, Extent::Normal};
-// One axis, as a pager asks (openbox's middle and right clicks on the maximise button do the same).
+// One axis, as a pager asks.
 const Step kMaximiseVertically{"maximise vertically",
                                [](Session& s, const RunningForm& a) { RequestState(s.X(), a.Form(), true, "MAXIMIZED_VERT"); },
                                Shape::MaximisedVertically, Extent::Normal, Extent::Kept};
@@ -163,6 +163,23 @@ const Step kMaximiseHorizontally{"maximise horizontally",
 const Step kRestoreHorizontally{"restore horizontally",
                                 [](Session& s, const RunningForm& a) { RequestState(s.X(), a.Form(), false, "MAXIMIZED_HORZ"); },
                                 Shape::Normal, Extent::Normal, Extent::Normal};
+// Openbox's maximise button: the middle button maximises vertically, the right one
+// horizontally, each again to restore.
+void ClickTheMaximiseButton(Session& session, const RunningForm& app, unsigned button) {
+    const std::optional<Box> at = OpenboxMaximiseButton(session.X(), app.Form());
+    ASSERT_TRUE(at) << "openbox's maximise button was not found";
+    Click(session.X(), session.Root(), at->Left + at->Width / 2, at->Top + at->Height / 2, button);
+}
+const Step kMiddleClickTheMaximiseButton{"middle click on the maximise button",
+                                         [](Session& s, const RunningForm& a) { ClickTheMaximiseButton(s, a, Button2); },
+                                         Shape::MaximisedVertically, Extent::Normal, Extent::Kept};
+const Step kMiddleClickTheMaximiseButtonAgain{kMiddleClickTheMaximiseButton.Name, kMiddleClickTheMaximiseButton.Ask, Shape::Normal,
+                                              Extent::Normal, Extent::Normal};
+const Step kRightClickTheMaximiseButton{"right click on the maximise button",
+                                        [](Session& s, const RunningForm& a) { ClickTheMaximiseButton(s, a, Button3); },
+                                        Shape::MaximisedHorizontally, Extent::Kept, Extent::Normal};
+const Step kRightClickTheMaximiseButtonAgain{kRightClickTheMaximiseButton.Name, kRightClickTheMaximiseButton.Ask, Shape::Normal,
+                                             Extent::Normal, Extent::Normal};
 // Mutter's halves of the screen (Super+Left and Super+Right, again to leave): maximised vertically
 // as _NET_WM_STATE says, as wide as the tile.
 const Step kTileLeft{"tile to the left half", [](Session& s, const RunningForm& a) { ActivateThen(s, a, XK_Left); },
@@ -175,6 +192,7 @@ const Step kUntileRight{"untile from the right", [](Session& s, const RunningFor
                         Shape::Normal, Extent::Normal, Extent::Normal};
 
 constexpr WindowManager kBoth[] = {WindowManager::Openbox, WindowManager::Mutter};
+constexpr WindowManager kOpenbox[] = {WindowManager::Openbox};
 constexpr WindowManager kMutter[] = {WindowManager::Mutter};
 
 // A window at a size of the shared table (not the design's), in one state of the window
@@ -197,6 +215,10 @@ const StateAtTheChange kStatesAtTheChange[] = {
      kBoth},
     {"MaximisedVertically", expectations::BeforeOtherStates, {kMaximiseVertically}, {kRestoreVertically}, kBoth},
     {"MaximisedHorizontally", expectations::BeforeOtherStates, {kMaximiseHorizontally}, {kRestoreHorizontally}, kBoth},
+    {"MaximisedVerticallyByItsButton", expectations::BeforeOtherStates, {kMiddleClickTheMaximiseButton},
+     {kMiddleClickTheMaximiseButtonAgain}, kOpenbox},
+    {"MaximisedHorizontallyByItsButton", expectations::BeforeOtherStates, {kRightClickTheMaximiseButton},
+     {kRightClickTheMaximiseButtonAgain}, kOpenbox},
     {"TiledLeft", expectations::BeforeOtherStates, {kTileLeft}, {kUntileLeft}, kMutter},
     {"TiledRight", expectations::BeforeOtherStates, {kTileRight}, {kUntileRight}, kMutter},
 };

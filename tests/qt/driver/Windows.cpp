@@ -195,14 +195,42 @@ void PressChord(::Display* x, std::initializer_list<unsigned long> keysyms) {
     XSync(x, False);
 }
 
-void Click(::Display* x, ::Window w, int localX, int localY) {
+void Click(::Display* x, ::Window w, int localX, int localY, unsigned button) {
     int rootX = 0, rootY = 0;
     ::Window child = 0;
     XTranslateCoordinates(x, w, DefaultRootWindow(x), localX, localY, &rootX, &rootY, &child);
     XTestFakeMotionEvent(x, DefaultScreen(x), rootX, rootY, 0);
-    XTestFakeButtonEvent(x, 1, True, 0);
-    XTestFakeButtonEvent(x, 1, False, 0);
+    XTestFakeButtonEvent(x, button, True, 0);
+    XTestFakeButtonEvent(x, button, False, 0);
     XSync(x, False);
+}
+
+std::optional<Box> OpenboxMaximiseButton(::Display* x, ::Window client) {
+    // The frame: the client's ancestor just below the root.
+    ::Window frame = client;
+    for (;;) {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(x, frame, &root, &parent, &children, &count)) return std::nullopt;
+        if (children) XFree(children);
+        if (parent == root) break;
+        frame = parent;
+    }
+    // The title bar is the frame's part whose shown parts include square buttons; the label
+    // between them is wide.
+    for (::Window part : Children(x, frame)) {
+        if (!GeometryOf(x, part).Viewable) continue;
+        std::vector<::Window> buttons;
+        for (::Window b : Children(x, part)) {
+            const Geometry g = GeometryOf(x, b);
+            if (g.Viewable && g.Bounds.Width == g.Bounds.Height && g.Bounds.Width > 4) buttons.push_back(b);
+        }
+        if (buttons.size() < 3) continue;
+        std::sort(buttons.begin(), buttons.end(),
+                  [&](::Window a, ::Window b) { return GeometryOf(x, a).Bounds.Left < GeometryOf(x, b).Bounds.Left; });
+        return RootBounds(x, buttons[buttons.size() - 2]);
+    }
+    return std::nullopt;
 }
 
 std::vector<std::uint32_t> Pixels(::Display* x, ::Window w, int& width, int& height) {

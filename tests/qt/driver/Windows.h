@@ -53,7 +53,11 @@ void RequestClose(::Display* x, ::Window w);                          // _NET_CL
 void PressKey(::Display* x, unsigned long keysym, bool shift = false);
 // The keys held down in turn and let go the other way round, as a shortcut is pressed (Super+Left).
 void PressChord(::Display* x, std::initializer_list<unsigned long> keysyms);
-void Click(::Display* x, ::Window w, int localX, int localY);
+// A click of mouse button `button` (1 left, 2 middle, 3 right) at a point of a window.
+void Click(::Display* x, ::Window w, int localX, int localY, unsigned button = 1);
+// Openbox's maximise button on the client window's frame, on the screen, with the title bar's
+// buttons as its default layout places them (iconify, maximise, close at the right: "NLIMC").
+std::optional<Box> OpenboxMaximiseButton(::Display* x, ::Window client);
 // Pixels of a window, as packed 0xRRGGBB, row by row.
 std::vector<std::uint32_t> Pixels(::Display* x, ::Window w, int& width, int& height);
 
