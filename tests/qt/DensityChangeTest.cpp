@@ -102,9 +102,12 @@ bool IsIn(Session& session, const RunningForm& app, Shape shape) {
 // What the window manager says of the window now, for a failure's message.
 std::string Described(Session& session, const RunningForm& app) {
     std::string text = "WM_STATE " + std::to_string(WmState(session.X(), app.Form())) + ", _NET_WM_STATE";
+    constexpr std::string_view prefix = "_NET_WM_STATE_";
     for (const ::Atom atom : AtomProperty(session.X(), app.Form(), "_NET_WM_STATE")) {
         char* name = XGetAtomName(session.X(), atom);
-        text += std::string(" ") + (name ? name + std::string_view("_NET_WM_STATE_").size() : "?");
+        std::string_view shown = name ? name : "?";
+        if (shown.starts_with(prefix)) shown.remove_prefix(prefix.size());
+        text += " " + std::string(shown);
         if (name) XFree(name);
     }
     return text + ", client " + std::to_string(app.Client().Width) + "x" + std::to_string(app.Client().Height);
@@ -125,7 +128,7 @@ struct Step {
     Extent Width, Height;
 };
 
-void ActivateThen(Session& session, const RunningForm& app, unsigned long key) {
+void PressSuperWith(Session& session, const RunningForm& app, unsigned long key) {
     // A shortcut of the window manager's acts on the window that has the focus.
     RequestActive(session.X(), app.Form());
     ASSERT_TRUE(WaitUntil([&] {
@@ -182,13 +185,13 @@ const Step kRightClickTheMaximiseButtonAgain{kRightClickTheMaximiseButton.Name, 
                                              Extent::Normal, Extent::Normal};
 // Mutter's halves of the screen (Super+Left and Super+Right, again to leave): maximised vertically
 // as _NET_WM_STATE says, as wide as the tile.
-const Step kTileLeft{"tile to the left half", [](Session& s, const RunningForm& a) { ActivateThen(s, a, XK_Left); },
+const Step kTileLeft{"tile to the left half", [](Session& s, const RunningForm& a) { PressSuperWith(s, a, XK_Left); },
                      Shape::MaximisedVertically, Extent::Managers, Extent::Kept};
-const Step kUntileLeft{"untile from the left", [](Session& s, const RunningForm& a) { ActivateThen(s, a, XK_Left); }, Shape::Normal,
+const Step kUntileLeft{"untile from the left", [](Session& s, const RunningForm& a) { PressSuperWith(s, a, XK_Left); }, Shape::Normal,
                        Extent::Normal, Extent::Normal};
-const Step kTileRight{"tile to the right half", [](Session& s, const RunningForm& a) { ActivateThen(s, a, XK_Right); },
+const Step kTileRight{"tile to the right half", [](Session& s, const RunningForm& a) { PressSuperWith(s, a, XK_Right); },
                       Shape::MaximisedVertically, Extent::Managers, Extent::Kept};
-const Step kUntileRight{"untile from the right", [](Session& s, const RunningForm& a) { ActivateThen(s, a, XK_Right); },
+const Step kUntileRight{"untile from the right", [](Session& s, const RunningForm& a) { PressSuperWith(s, a, XK_Right); },
                         Shape::Normal, Extent::Normal, Extent::Normal};
 
 constexpr WindowManager kBoth[] = {WindowManager::Openbox, WindowManager::Mutter};
