@@ -259,6 +259,61 @@ const Desk kDoubleDesks[] = {
 INSTANTIATE_TEST_SUITE_P(Desks, TwoMonitors, ::testing::ValuesIn(kDoubleDesks),
                          [](const ::testing::TestParamInfo<Desk>& desk) { return desk.param.Name; });
 
+// A maximised window sent to the other monitor, as a window manager's key or `xdotool
+// windowmove` sends it (the window manager keeps it maximised and moves it whole): there it is
+// laid out at that monitor's density, back again at the first one's, and restored it has the
+// design size in inches at the density of the monitor it is restored on. Started on LEFT.
+class MaximisedMoved : public Monitors {
+protected:
+    bool Maximised() { return HasState(session.X(), app->Form(), "_NET_WM_STATE_MAXIMIZED_HORZ"); }
+    bool OnTheRight() {
+        const Box b = RootBounds(session.X(), app->Form());
+        return b.Left + b.Width / 2 >= kMonitorWidth;
+    }
+    // Sends the maximised window to the other monitor and waits until it is there, still maximised.
+    void SendTo(bool right) {
+        RequestMove(session.X(), app->Form(), right ? kMonitorWidth + 100 : 100, 100);
+        ASSERT_TRUE(WaitUntil([&] { return OnTheRight() == right; }))
+            << "the window manager did not move the window: at " << RootBounds(session.X(), app->Form());
+        EXPECT_TRUE(Maximised()) << "the move restored the window";
+    }
+};
+
+TEST_P(MaximisedMoved, TakesTheDensityOfTheMonitorItIsSentTo) {
+    const Desk& desk = GetParam();
+    Start(300);
+    const ClientSize normal = At(desk.LeftPpi, expectations::DesignClient);
+    ExpectSettled(normal, desk.LeftPpi);
+    RequestMaximised(session.X(), app->Form(), true);
+    ASSERT_TRUE(WaitUntil([&] { return Maximised(); }));
+    ASSERT_TRUE(WaitUntil([&] { return app->Client().Width > normal.Width && app->Client().Width <= kMonitorWidth; }));
+    const ClientSize maximised = app->Client();
+    ExpectSettled(maximised, desk.LeftPpi);
+    for (const bool right : {true, false, true}) {
+        SCOPED_TRACE(right ? "sent to RIGHT" : "sent back to LEFT");
+        ASSERT_NO_FATAL_FAILURE(SendTo(right));
+        // The monitors are of one size: maximised, it has the same client area on either.
+        ExpectSettled(maximised, right ? desk.RightPpi : desk.LeftPpi, desk.LeftPpi);
+    }
+    // Openbox puts a restored window back where it was before it was maximised, on LEFT.
+    SCOPED_TRACE("restored from RIGHT");
+    RequestMaximised(session.X(), app->Form(), false);
+    ASSERT_TRUE(WaitUntil([&] { return !Maximised() && app->Client().Width < maximised.Width; }));
+    const int ppi = OnTheRight() ? desk.RightPpi : desk.LeftPpi;
+    ExpectSettled(expectations::Scale(normal, ppi, desk.LeftPpi), ppi, desk.LeftPpi);
+}
+
+// Factors 2 and 1.5, the denser monitor on either side: sent from 1 to the denser one and back,
+// and from the denser one to 1 and back.
+const Desk kMaximisedMoves[] = {
+    {"ToDoubleAndBack", "LEFT=1;RIGHT=2", 96, 192},
+    {"FromDoubleAndBack", "LEFT=2;RIGHT=1", 192, 96},
+    {"ToOneAndAHalfAndBack", "LEFT=1;RIGHT=1.5", 96, 144},
+    {"FromOneAndAHalfAndBack", "LEFT=1.5;RIGHT=1", 144, 96},
+};
+INSTANTIATE_TEST_SUITE_P(Desks, MaximisedMoved, ::testing::ValuesIn(kMaximisedMoves),
+                         [](const ::testing::TestParamInfo<Desk>& desk) { return desk.param.Name; });
+
 // A plain Qt program with the same controls and Qt's own scaling, started on the same
 // monitor, comes up as large: on this desktop the program looks the size of every other Qt
 // program there. Compared on the first monitor: Qt 6.4 takes a new window's scale from the

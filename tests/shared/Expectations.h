@@ -153,6 +153,8 @@ constexpr std::array<Row, ResizeStepCount> ResizeSteps(int ppi) {
 // The restored sizes (at 96) the window is given before it is maximised or minimised.
 inline constexpr ClientSize BeforeMaximise{600, 350};
 inline constexpr ClientSize BeforeMinimise{700, 380};
+// Before it is made full screen, maximised on one axis or tiled: 1050 x 600 at 144.
+inline constexpr ClientSize BeforeOtherStates{700, 400};
 
 // ---- the oracle checked against numbers worked out by hand ----
 

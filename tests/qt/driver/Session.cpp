@@ -15,7 +15,11 @@
 
 namespace xdriver {
 
-Session::Session(int ppi, bool settingsDaemon) { Start("1920x1200x24", ppi, settingsDaemon, false); }
+const char* NameOf(WindowManager manager) { return manager == WindowManager::Mutter ? "Mutter" : "Openbox"; }
+
+Session::Session(int ppi, bool settingsDaemon, WindowManager manager) : manager_(manager) {
+    Start("1920x1200x24", ppi, settingsDaemon, false);
+}
 
 Session::Session(TwoMonitors, int ppi) { Start("2560x1000x24", ppi, false, true); }
 
@@ -89,10 +93,31 @@ void Session::Start(const std::string& screen, int ppi, bool settingsDaemon, boo
         std::ofstream(work_ / ".config/openbox/rc.xml") << text;
     }
 
-    windowManager_.emplace(std::vector<std::string>{"openbox", "--sm-disable"},
-                           std::map<std::string, std::string>{{"HOME", work_.string()}}, work_ / "openbox.log");
-    if (!WaitUntil([&] { return !CardinalProperty(display_, Root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); }))
-        throw std::runtime_error("the window manager did not start");
+    StartWindowManager();
+}
+
+void Session::StartWindowManager() {
+    if (manager_ == WindowManager::Openbox) {
+        windowManager_.emplace(std::vector<std::string>{"openbox", "--sm-disable"},
+                               std::map<std::string, std::string>{{"HOME", work_.string()}}, work_ / "openbox.log");
+    } else {
+        // Its settings (the keys to tile a window among them) are the schemas' defaults, read
+        // from a keyfile in the session's folder rather than a user's settings database; it
+        // needs a runtime folder of its own, and finds no session bus, which it does without.
+        const std::filesystem::path runtime = work_ / "runtime";
+        std::filesystem::create_directories(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        windowManager_.emplace(std::vector<std::string>{"mutter", "--x11", "--sm-disable"},
+                               std::map<std::string, std::string>{{"HOME", work_.string()},
+                                                                  {"XDG_CONFIG_HOME", (work_ / ".config").string()},
+                                                                  {"XDG_RUNTIME_DIR", runtime.string()},
+                                                                  {"GSETTINGS_BACKEND", "keyfile"},
+                                                                  {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (runtime / "no-bus").string()}},
+                               work_ / "mutter.log");
+    }
+    if (!WaitUntil([&] { return !CardinalProperty(display_, Root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); }, kStartPatience))
+        throw std::runtime_error(std::string("the window manager did not start: ") + NameOf(manager_) + "\n" +
+                                 ReadFile(work_ / (manager_ == WindowManager::Openbox ? "openbox.log" : "mutter.log")));
     WaitUntilTheWindowManagerManages();
 }
 

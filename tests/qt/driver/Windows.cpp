@@ -5,9 +5,12 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <string>
 
 namespace xdriver {
 
@@ -114,6 +117,22 @@ std::vector<::Window> ClientWindowsOf(::Display* x, pid_t pid) {
     return found;
 }
 
+std::vector<::Window> DialogsOf(::Display* x, pid_t pid) {
+    const ::Atom dialog = Intern(x, "_NET_WM_WINDOW_TYPE_DIALOG");
+    std::vector<::Window> found;
+    std::function<void(::Window)> walk = [&](::Window w) {
+        const auto pids = CardinalProperty(x, w, "_NET_WM_PID", XA_CARDINAL);
+        if (!pids.empty() && pids[0] == pid) {
+            const auto types = AtomProperty(x, w, "_NET_WM_WINDOW_TYPE");
+            if (std::find(types.begin(), types.end(), dialog) != types.end()) found.push_back(w);
+            return;
+        }
+        for (::Window child : Children(x, w)) walk(child);
+    };
+    walk(DefaultRootWindow(x));
+    return found;
+}
+
 Geometry GeometryOf(::Display* x, ::Window w) {
     XWindowAttributes a{};
     if (!XGetWindowAttributes(x, w, &a)) return {};
@@ -145,8 +164,13 @@ Box RootBounds(::Display* x, ::Window w) {
 
 
 void RequestMaximised(::Display* x, ::Window w, bool maximised) {
-    SendToRoot(x, w, "_NET_WM_STATE", maximised ? 1 : 0, static_cast<long>(Intern(x, "_NET_WM_STATE_MAXIMIZED_VERT")),
-               static_cast<long>(Intern(x, "_NET_WM_STATE_MAXIMIZED_HORZ")), 2);
+    RequestState(x, w, maximised, "MAXIMIZED_VERT", "MAXIMIZED_HORZ");
+}
+
+void RequestState(::Display* x, ::Window w, bool add, const char* state, const char* other) {
+    const auto atom = [&](const char* name) { return static_cast<long>(Intern(x, (std::string("_NET_WM_STATE_") + name).c_str())); };
+    // Source 2: a pager, acting for the user.
+    SendToRoot(x, w, "_NET_WM_STATE", add ? 1 : 0, atom(state), other ? atom(other) : 0, 2);
 }
 
 void RequestIconic(::Display* x, ::Window w) { SendToRoot(x, w, "WM_CHANGE_STATE", IconicState); }
@@ -165,14 +189,48 @@ void PressKey(::Display* x, unsigned long keysym, bool shift) {
     XSync(x, False);
 }
 
-void Click(::Display* x, ::Window w, int localX, int localY) {
+void PressChord(::Display* x, std::initializer_list<unsigned long> keysyms) {
+    for (const unsigned long keysym : keysyms) XTestFakeKeyEvent(x, XKeysymToKeycode(x, keysym), True, 0);
+    for (auto key = std::rbegin(keysyms); key != std::rend(keysyms); ++key) XTestFakeKeyEvent(x, XKeysymToKeycode(x, *key), False, 0);
+    XSync(x, False);
+}
+
+void Click(::Display* x, ::Window w, int localX, int localY, unsigned button) {
     int rootX = 0, rootY = 0;
     ::Window child = 0;
     XTranslateCoordinates(x, w, DefaultRootWindow(x), localX, localY, &rootX, &rootY, &child);
     XTestFakeMotionEvent(x, DefaultScreen(x), rootX, rootY, 0);
-    XTestFakeButtonEvent(x, 1, True, 0);
-    XTestFakeButtonEvent(x, 1, False, 0);
+    XTestFakeButtonEvent(x, button, True, 0);
+    XTestFakeButtonEvent(x, button, False, 0);
     XSync(x, False);
+}
+
+std::optional<Box> OpenboxMaximiseButton(::Display* x, ::Window client) {
+    // The frame: the client's ancestor just below the root.
+    ::Window frame = client;
+    for (;;) {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(x, frame, &root, &parent, &children, &count)) return std::nullopt;
+        if (children) XFree(children);
+        if (parent == root) break;
+        frame = parent;
+    }
+    // The title bar is the frame's part whose shown parts include square buttons; the label
+    // between them is wide.
+    for (::Window part : Children(x, frame)) {
+        if (!GeometryOf(x, part).Viewable) continue;
+        std::vector<::Window> buttons;
+        for (::Window b : Children(x, part)) {
+            const Geometry g = GeometryOf(x, b);
+            if (g.Viewable && g.Bounds.Width == g.Bounds.Height && g.Bounds.Width > 4) buttons.push_back(b);
+        }
+        if (buttons.size() < 3) continue;
+        std::sort(buttons.begin(), buttons.end(),
+                  [&](::Window a, ::Window b) { return GeometryOf(x, a).Bounds.Left < GeometryOf(x, b).Bounds.Left; });
+        return RootBounds(x, buttons[buttons.size() - 2]);
+    }
+    return std::nullopt;
 }
 
 std::vector<std::uint32_t> Pixels(::Display* x, ::Window w, int& width, int& height) {
