@@ -419,7 +419,7 @@ TEST_P(StateAndDensityAtOnce, GiveWhatTheyGiveOneAfterTheOther) {
         const std::string trial = "try " + std::to_string(attempt) + ", " + std::to_string(ppi) + " to " + std::to_string(next);
         SCOPED_TRACE(trial);
         ClientSize normal = expectations::Scale(state.Before, ppi, 96);
-        Resize(normal, ppi);
+        ASSERT_NO_FATAL_FAILURE(Resize(normal, ppi));
         std::vector<Step> enter = state.Enter, leave = state.Leave;
         const Step together = GetParam().Entering ? enter.back() : leave.front();
         if (GetParam().Entering) enter.pop_back(); else leave.erase(leave.begin());
