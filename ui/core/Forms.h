@@ -79,10 +79,9 @@ private:
     // and gives the window its new normal size; answers the proposal where it takes it (the
     // binding places the window), having sized nothing itself.
     std::optional<Size> ChangeDensity(int newDensity, const WindowState& state, const std::optional<Size>& proposed);
-    // What a state means to the layout (RuleOf), but for a window that reports its normal state
-    // at the size it last had in a state its window system sizes: the window system has left
-    // that state and not yet resized the window (X11's window managers clear the state first),
-    // and the window counts as still in it.
+    // RuleOf, but a window that reports its normal state at the size it last had in a state its
+    // window system sizes counts as still in it: the window system has left that state and not yet
+    // resized the window (X11's window managers clear the state first).
     StateRule RuleAt(const WindowState& state, Size client) const;
     // What a size a window reports in its normal state is: its normal size; the size it had
     // when last asked for another (not yet resized); or, nothing asked, another while a normal

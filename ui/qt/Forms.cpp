@@ -153,7 +153,7 @@ std::unique_ptr<INativeControl> FormWindow::CreateControl(const ControlParams& p
     return std::make_unique<ControlWidget>(*this, params, events);
 }
 
-// Qt keeps no normal placement that a program can set. A minimised window must stay minimised
+// Qt keeps no normal size a program can set for later. A minimised window must stay minimised
 // (a window manager restores a window that is resized); one maximised or tiled on one axis
 // takes the other at once, the window manager keeping its own size for the first.
 bool FormWindow::SetClientSize(Size client) {
