@@ -26,11 +26,9 @@ public:
     // Runs the deferred initialisation registered in InitProc, if any, once.
     void Initialize();
 
-    // Creates a form owned by the application. `Reference`, a pointer to the form's class,
-    // holds the new form's address before its constructor runs and is reset to null if
-    // construction fails, and when the application ends and takes the form with it. Being a
-    // template argument, it has static storage (a global such as Form1), so it is still
-    // there to be reset then. The first form created becomes the main form.
+    // Creates a form owned by the application; the first becomes the main form. `Reference`, a
+    // global pointer to the form's class (Form1), holds the form's address before its constructor
+    // runs, and is null again if construction fails or once the application ends.
     template <auto& Reference>
     void CreateForm();
 

@@ -83,10 +83,8 @@ private:
     void NativeClicked() override { Click(); }
     void NativeFocused(const FocusReport& report) override;
     void NativeException(std::exception_ptr error) noexcept override;
-    // What the anchors were captured from: the bounds and the client size of that moment, at
-    // that moment's density. What the anchoring uses at any density is derived from it; scaling
-    // it, not the current layout, keeps rounding errors from adding up as the window moves
-    // between monitors.
+    // What the anchors were captured from, at that moment's density: scaling it, not the current
+    // layout, keeps rounding errors from adding up as the window moves between monitors.
     struct Capture {
         int Density = DesignDensity;
         Rect Bounds;

@@ -321,10 +321,8 @@ std::optional<Size> TForm::ChangeDensity(int newDensity, const WindowState& stat
     client_ = SizeInState(rule, normalSize, client_);
     LayOut(true);
     // Owed until the window is seen at it in its normal state (a window manager may yet put it
-    // in another state that forgets it), unless the window system keeps it in a normal
-    // placement it restores the window to (Windows, while minimised or maximised). A window
-    // still in the state its window system says it has left is yet to be resized by it,
-    // whatever it shows meanwhile.
+    // in a state that forgets it), unless Windows' normal placement keeps it (minimised or
+    // maximised); a window still in a state its window system says it has left is yet to be resized.
     normalClientPending_ = true;
     const bool taken = native_->SetClientSize(normalClient_);
     if (RuleOf(state).Normal() && !rule.Normal())

@@ -23,11 +23,10 @@ public:
     static const TClassInfo& StaticClassInfo();
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
-    // Streams in the form description named after the class, creates the windows on the
-    // host's window system, scales them to the monitor's density, then fires OnCreate. Runs
-    // once the constructor is done. From here on the form reaches its window system and
-    // hands its errors on through `host`, which owns nothing: the form's owner does. With
-    // `taskbarButton` its window asks for a taskbar button of its own.
+    // Once the constructor is done: streams in the form description named after the class,
+    // makes the windows on the host's window system at the monitor's density, then fires
+    // OnCreate. `host` (which owns nothing) takes the form's errors from here on; with
+    // `taskbarButton` the window asks for a taskbar button of its own.
     void AfterConstruction(IFormHost& host, bool taskbarButton);
 
     Size ClientSize() const override { return client_; }
@@ -77,18 +76,16 @@ private:
     void RemoveChild(TControl& child) override;
 
     // Scales to a new density in a state, laid out for the size the window is about to have,
-    // and sizes the normal placement; answers the proposal where it takes it (the binding
-    // places the window), having sized nothing itself.
+    // and gives the window its new normal size; answers the proposal where it takes it (the
+    // binding places the window), having sized nothing itself.
     std::optional<Size> ChangeDensity(int newDensity, const WindowState& state, const std::optional<Size>& proposed);
-    // What a state means to the layout (RuleOf), but for a window that reports its normal state
-    // at the size it last had in a state its window system sizes: the window system has left
-    // that state and not yet resized the window (X11's window managers clear the state first),
-    // and the window counts as still in it.
+    // RuleOf, but a window that reports its normal state at the size it last had in a state its
+    // window system sizes counts as still in it: the window system has left that state and not yet
+    // resized the window (X11's window managers clear the state first).
     StateRule RuleAt(const WindowState& state, Size client) const;
     // What a size a window reports in its normal state is: its normal size; the size it had
-    // when the core asked it for another, which it has not taken yet; or, the size owed
-    // (normalClientPending_) having been decided in another state, another one: the window is
-    // then given the one owed.
+    // when last asked for another (not yet resized); or, nothing asked, another while a normal
+    // size is owed (normalClientPending_), which the window is then given.
     enum class NormalReport : std::uint8_t { NormalSize, NotYetResized, Owed };
     NormalReport Classify(Size client, const std::optional<Size>& askedFrom);
     // Whether a density is one the form cannot take. The first report of it in a run throws,
@@ -112,8 +109,8 @@ private:
     TColor color_ = clBtnFace;
     // The client size the layout is made for: the window's, but while it is minimised.
     Size client_{0, 0};
-    // The client size of the window's normal placement: a normal window's own, and the one a
-    // minimised or maximised window takes when it is restored.
+    // The window's normal size (WindowStates.h): a normal window's own, and the one a window in
+    // another state takes once it is back in its normal state.
     Size normalClient_{0, 0};
     // Whether the window is yet to be seen at normalClient_ in its normal state since the core
     // decided it: it is given the size at its first report there of another.

@@ -1,5 +1,5 @@
 #pragma once
-// Which monitor's density a window follows, where the program decides it (Qt on X11): a pure
+// Which monitor's density a window follows, where the program decides it (Qt): a pure
 // function of where the window is, its state, and the monitors with their densities.
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
 // The one seam between the component layer and a window system. The core talks to native
-// windows only through these interfaces; each binding (Win32, ...) implements them.
+// windows only through these interfaces; each binding (Win32, Qt) implements them.
 
 #include <cstddef>
 #include <cstdint>
@@ -79,11 +79,9 @@ struct FormWindowParams {
     // below zero.
     Size ClientSize;
     TColor Color = clBtnFace;
-    // The window asks for a taskbar button of its own (the main form, with the application's
-    // MainFormOnTaskBar). Neither binding has an application window to carry one instead, so
-    // without it the window system decides: Windows gives an unowned window a button anyway,
-    // and X11's and Wayland's desktops list every top-level window, which is all Qt's binding
-    // makes (it asks for nothing more).
+    // The window asks for a taskbar button of its own (the main form, with MainFormOnTaskBar).
+    // Without it the window system decides: Windows gives an unowned window one anyway, and
+    // X11's and Wayland's desktops list every top-level window (Qt's binding asks for nothing).
     bool TaskbarButton = false;
 };
 
@@ -120,10 +118,9 @@ protected:
     ~IControlEvents() = default;
 };
 
-// What a window system that decides a window's density itself (Windows) reports when it
-// has: the new density, the window's state, and the client size it proposes for the new
-// density, in whatever state the window is. The sizes the window has the core knows from the
-// window's reports (IFormEvents::NativeResized).
+// What a window system that decides a window's density itself (Windows) reports when it has:
+// the new density, the window's state, and the client size it proposes, in whatever state the
+// window is (the sizes it has the core knows from IFormEvents::NativeResized).
 struct DensityChange {
     int NewDensity = DesignDensity;
     WindowState State;
@@ -140,12 +137,11 @@ public:
     // normal state after a normal size it could not take (SetClientSize), gives it that size.
     virtual void NativeResized(Size client, const WindowState& state) = 0;
     // The window system has given the window a new density (Windows). The core scales the
-    // form, lays it out for the size the window is about to have, and sizes the window's
-    // normal placement (SetClientSize), but for a proposal it takes (a normal window's): that
-    // it answers, for the binding to apply at the place the window system proposed, in one
-    // step. At the density the form has, nothing is scaled and only that proposal is answered,
-    // as it stands. A density of zero or below is refused before anything changes: it throws,
-    // once for a run of reports of it.
+    // form, lays it out for the size the window is about to have and gives the window its new
+    // normal size (SetClientSize), but for a proposal it takes (a normal window's), which it
+    // answers for the binding to apply at the proposed place in one step; at the form's own
+    // density it only answers that proposal. A density of zero or below is refused before
+    // anything changes: it throws, once for a run of reports of it.
     virtual std::optional<Size> NativeDensityChanged(const DensityChange& change) = 0;
     // The window was placed (moved, resized, first shown) or the monitors changed, on a window
     // system where the program follows the monitor its window is on (Qt). The core decides
@@ -153,8 +149,8 @@ public:
     // to it as above (without a proposal); the window takes nothing from the binding.
     virtual void NativePlaced(const Placement& placement) = 0;
     // The binding has made the window anew in a state the window system sizes (Qt on Wayland, at
-    // an output's new scale, full screen): the window system keeps no normal size for it from
-    // before, which the core gives it once it is back in its normal state.
+    // an output's new scale, full screen or maximised): the window system keeps no normal size
+    // for it from before, which the core gives it once it is back in its normal state.
     virtual void NativeRemade() = 0;
     virtual void NativeActivated() = 0;
     // Tab or Shift+Tab was pressed in a control that does not take tabs itself.
@@ -187,10 +183,9 @@ public:
 
     virtual ~INativeForm() = default;
     virtual std::unique_ptr<INativeControl> CreateControl(const ControlParams& params, IControlEvents& events) = 0;
-    // Sizes the client area of the window's normal placement: at once on the axes the window
-    // system leaves to the window, and in the normal placement where the window system keeps
-    // one the program can set (Windows). Answers whether the window has that size once it is
-    // back in its normal state. Never below zero.
+    // Gives the window its normal size: at once on the axes the window system leaves to the
+    // window, and in Windows' normal placement otherwise. Answers whether the window has that
+    // size once it is back in its normal state. Never below zero.
     virtual bool SetClientSize(Size client) = 0;
     // Density of the monitor the window is on, as the window system says; asked once, as the
     // form is made.

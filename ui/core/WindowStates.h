@@ -7,9 +7,9 @@
 namespace ui {
 
 // Per state: whether the form is laid out for the size the window reports in it, and on which
-// axes that size is the window's normal size (the one it has, and keeps in inches across
-// density changes, when restored). An axis the window system sizes itself (maximised on it,
-// full screen) is laid out for, but is not the normal size.
+// axes that size is the window's normal size (the client size it has, and keeps in inches
+// across density changes, in its normal state). An axis the window system sizes itself
+// (maximised on it, full screen) is laid out for, but is not the normal size.
 struct StateRule {
     bool LaidOut = true;
     bool NormalWidth = true;

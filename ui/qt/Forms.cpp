@@ -32,10 +32,8 @@ Rect RectOf(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
 // ---- FormWidget ----
 
 QAccessibleInterface* AccessibleForm(const QString&, QObject* object) {
-    // A form is a window with a caption, and a screen reader announces it as one only if it
-    // says so; Qt gives a plain top-level QWidget the role of a client area (a filler).
-    // The name is the caption, as Qt gives any window. Qt's accessibility cache owns what
-    // this makes.
+    // Qt gives a plain top-level QWidget the role of a client area (a filler); a screen reader
+    // announces a form as a window only if it says so. Qt's accessibility cache owns what this makes.
     if (auto* form = dynamic_cast<FormWidget*>(object)) return new QAccessibleWidget(form, QAccessible::Window);
     return nullptr;
 }
@@ -155,7 +153,7 @@ std::unique_ptr<INativeControl> FormWindow::CreateControl(const ControlParams& p
     return std::make_unique<ControlWidget>(*this, params, events);
 }
 
-// Qt keeps no normal placement that a program can set. A minimised window must stay minimised
+// Qt keeps no normal size a program can set for later. A minimised window must stay minimised
 // (a window manager restores a window that is resized); one maximised or tiled on one axis
 // takes the other at once, the window manager keeping its own size for the first.
 bool FormWindow::SetClientSize(Size client) {

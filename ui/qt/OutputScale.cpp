@@ -77,10 +77,8 @@ private:
 
     void Remake() {
         if (!Stale()) return;
-        // Qt 6.4 reads the output's scale only when it makes a platform window: make it again,
-        // as Qt itself does for a screen the window's platform window cannot follow. The style
-        // keeps the pictures of the bevels it drew (a button's) by their size in logical pixels,
-        // drawn at the highest scale of all outputs then: they are drawn again.
+        // Made again as Qt does for a screen a platform window cannot follow (OutputScale.h). The
+        // style's cached bevels (a button's), drawn at the highest scale of all outputs, go too.
         QPixmapCache::clear();
         const bool held = window_.windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen);
         window_.destroy();
@@ -90,12 +88,9 @@ private:
         if (held) Guarded(events_, [this] { events_.NativeRemade(); });
     }
 
-    // At the new platform window's first exposure, once the compositor has given it its size
-    // and has given back the old one's buffers. Qt 6.4 would paint into any free buffer of the
-    // window's size in device pixels, at the scale that buffer was made for: where that size
-    // stays (a full screen at 1, then at 2 on an output of half the size), into an old one, at
-    // the old scale. Painted once at a size no buffer has, the backing store lets them go; back
-    // at the window's size, it is painted whole.
+    // At the new platform window's first exposure: Qt 6.4 would paint into a free old buffer of the
+    // window's size in device pixels, at its old scale (a full screen at 1, then at 2 on an output of
+    // half the size). Painted once at a size no buffer has, the backing store lets them go.
     void ReleaseOldBuffers() {
         QBackingStore& store = *widget_.backingStore();
         store.resize(QSize(1, 1));

@@ -12,12 +12,11 @@ class QWidget;
 
 namespace ui::qt {
 
-// On Wayland, for as long as `window` (a top-level widget whose native window exists) lives:
-// whenever it draws at another scale than its screen's while the compositor shows it, its
-// platform window is made again, at the screen's scale, and the form is told so where the
-// window is full screen or maximised then (`events.NativeRemade`). The widgets stay as they are, with their text, caret, selection and
-// focus, and so do the window's states (full screen, maximised). On any other window system
-// this does nothing.
+// On Wayland, while `window` (a top-level widget whose native window exists) lives: whenever it
+// draws at another scale than its screen's while the compositor shows it, its platform window is
+// made again at the screen's scale, telling the form where it is full screen or maximised then
+// (`events.NativeRemade`). The widgets (text, caret, selection, focus) and the window's states
+// stay. Elsewhere this does nothing.
 void FollowOutputScale(QWidget& window, IFormEvents& events);
 
 }  // namespace ui::qt

@@ -70,10 +70,8 @@ Platform::Platform() {
 }
 
 Platform::~Platform() {
-    // Qt 6.4's Wayland plugin can deadlock stopping its event thread: the thread waits in
-    // wl_display_read_events for a read the GUI thread had prepared, and the GUI thread waits
-    // for the thread. The forms are gone by now and the program has nothing left to do, so a
-    // closed program must not stay behind for that.
+    // Qt 6.4's Wayland plugin can deadlock stopping its event thread (in wl_display_read_events,
+    // for a read the GUI thread prepared); the forms are gone, so a closed program must not stay.
     const Watchdog watchdog(std::chrono::seconds(5));
     app_.reset();
 }

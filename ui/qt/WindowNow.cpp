@@ -1,4 +1,4 @@
-// The state of a form's window, read from X11's _NET_WM_STATE or from Qt.
+// The client size and state of a form's window, read from the X server or from Qt.
 #include "WindowNow.h"
 
 #include <QGuiApplication>

@@ -8,12 +8,10 @@ class QWidget;
 
 namespace ui::qt {
 
-// On X11 both are read from the X server there and then. Qt folds _NET_WM_STATE into fewer
-// states (a window maximised on one axis is normal to Qt), and learns the state and the size
-// from separate events, between which a window manager's change can leave it for a whole turn
-// of the event loop (the state cleared while the size is still the maximised one); its own
-// size runs ahead of the server's while a resize it asked for is on its way. Elsewhere they
-// are Qt's, which on Wayland come together in the compositor's configure.
+// On X11 both are read from the X server there and then: Qt folds _NET_WM_STATE into fewer
+// states (maximised on one axis is normal to Qt), learns state and size from events a turn of
+// the event loop apart, and its own size runs ahead of the server's while a resize it asked for
+// is on its way. Elsewhere they are Qt's (on Wayland, from one configure of the compositor's).
 struct WindowNow {
     Size Client;
     WindowState State;

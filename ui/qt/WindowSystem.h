@@ -10,10 +10,9 @@
 
 namespace ui::qt {
 
-// For as long as it lives, the window systems Qt is to try (QT_QPA_PLATFORM): the user's, or
-// ours where the user named none; and where each of them is one this knows, one more that
-// always starts, so that Qt starts whether or not a display answers. Made before the
-// application; afterwards the variable is the user's or ours again.
+// Made before the application: while it lives, QT_QPA_PLATFORM names the user's window systems
+// (or ours) and, where this knows each, one more that always starts, so that Qt starts whether or
+// not a display answers; afterwards the variable is the user's or ours again.
 class WindowSystems {
 public:
     WindowSystems();

@@ -42,10 +42,8 @@ int ScreenDpi() {
     return screen.get() ? GetDeviceCaps(screen.get(), LOGPIXELSY) : DesignDensity;
 }
 
-// Windows 8.1 and the first releases of 10 know a monitor's density but not a window's. Their
-// function is in shcore, which the program does not import (it is missing before 8.1) and
-// which may not be loaded yet: loaded here by name from the system's folder, and kept, with
-// the function taken from it, for the life of the process.
+// Windows 8.1 and early 10 know a monitor's density, not a window's, through shcore: not imported
+// (it is missing before 8.1), so loaded by name from the system's folder and kept for the process.
 std::optional<int> MonitorDpi(HWND window) {
     static const UniqueModule shcore(LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
     static const auto getDpiForMonitor = FunctionIn<GetDpiForMonitorFn>(shcore.get(), "GetDpiForMonitor");

@@ -1,5 +1,5 @@
 // The Win32 binding's forms: a top-level window per form, what it reports (sizes, density
-// changes, activation, closing) and what the core applies to it.
+// changes, activation, Tab, closing) and what the core applies to it.
 #include <algorithm>
 #include <exception>
 #include <optional>

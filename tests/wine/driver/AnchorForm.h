@@ -53,9 +53,8 @@ Extent FromShared(expectations::ClientSize size);
 Layout CurrentLayout(const RunningForm& running);
 
 // Tells the form that it is now on a monitor of `ppi` pixels per inch, as the system does:
-// WM_DPICHANGED with a suggested window rectangle in screen coordinates. The message carries
-// a pointer, so the rectangle is written into the program's own memory first. True when the
-// program handled it in time.
+// WM_DPICHANGED with a suggested window rectangle in screen coordinates, written into the
+// program's memory first (the message carries a pointer). True when it was handled in time.
 bool SendDensityChange(const RunningForm& running, int ppi, const RECT& suggested);
 // The same for a move to another simulated monitor: the program sees the new density while
 // it handles the message, as the system shows it.
@@ -64,13 +63,13 @@ bool MoveToMonitor(const RunningForm& running, int ppi, const RECT& suggested, S
 // one of `newPpi`: where it is, its client area the same in inches.
 RECT SuggestedRect(HWND form, int newPpi, int oldPpi);
 // The same where the system scales the whole window rectangle, frame and all, as it does
-// for a window whose frame it does not scale itself: where it is, every side scaled.
+// for a window whose frame it does not scale itself: ScaledRect of the window's rectangle.
 RECT ScaledWindowRect(HWND form, int newPpi, int oldPpi);
 // A window rectangle scaled so: where it is, its width and height scaled.
 RECT ScaledRect(const RECT& outer, int newPpi, int oldPpi);
 
-// Height of a line of the form's font (Tahoma, MulDiv(11, ppi, 96) pixels) as this machine's
-// GDI measures it: a measurement to hold the shared oracle's line height against.
+// Height of a line of the form's font (Tahoma, 11 pixels at the design density scaled to `ppi`)
+// as this machine's GDI measures it: a measurement to hold the shared oracle's line height against.
 LONG MeasuredTahomaLineHeight(int ppi);
 
 }  // namespace driver

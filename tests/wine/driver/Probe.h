@@ -40,10 +40,9 @@ Q Ask(const Process& program, Fields&&... question) {
     return answered.Answer;
 }
 
-// What the program holds, for finding leaks: its live blocks on the C runtime's heap and the
-// GDI objects and device contexts it made and has not given back, counted inside it by the
-// probe, and its windows, read from outside. Under Wine the process's private memory also
-// holds the window system's own allocations, so it is shown for reference and never checked.
+// What the program holds, for finding leaks: what the probe counts inside it (Holdings) and its
+// windows, read from outside. Its private memory under Wine holds the window system's own
+// allocations too, so it is shown for reference and never checked.
 struct ProgramHoldings {
     protocol::Holdings Counted;    // inside it, by the probe
     std::int64_t Windows = 0;      // its top-level windows and all their descendants

@@ -57,9 +57,8 @@ private:
     BYTE kept_ = 0;
 };
 
-// Runs a process started under our debugging up to its entry point, holds its main thread
-// there and lets the process go. By then every DLL it imports is loaded and the loader is
-// done: a thread of ours may run in it, which it may not while the loader still works (the
+// Runs a process started under our debugging to its entry point, holds its main thread there
+// and lets the process go: only once the loader is done may a thread of ours run in it (the
 // loader's own breakpoint comes with its lock held).
 void HoldAtItsEntryPoint(const PROCESS_INFORMATION& info) {
     const auto deadline = GetTickCount64() + Millis(kPatience);

@@ -1,15 +1,10 @@
 #pragma once
 // Reaching into another process with a bound on the wait. Wine carries out another process's
-// VirtualAllocEx, VirtualProtectEx and CreateRemoteThread as calls queued to that process, and
-// the caller waits for the answer without any limit: a program that never picks the call up
-// would hold the test until the harness ends it. So each such reach runs on a worker thread of
-// the driver, and the test waits for it only so long.
-//
-// The worker lives for many reaches. Wine, on a loaded machine, now and then loses a thread
-// it starts: the thread's first request never reaches the wineserver and the thread ends
-// without a word (the trace shows new_thread and resume_thread, then nothing of the thread,
-// and no such thread is left in the process). A thread per reach met that in most storms on
-// a loaded machine and blamed the program under test for it; a worker known to run does not.
+// VirtualAllocEx, VirtualFreeEx, VirtualProtectEx and CreateRemoteThread as calls queued to it,
+// and the caller waits without a limit; so each reach runs on a worker thread of the driver,
+// and the test waits for it only so long. One worker serves many reaches: Wine, on a loaded
+// machine, now and then loses a thread it starts (its first request never reaches the
+// wineserver), and a thread per reach blamed the program under test for it.
 
 #include <functional>
 #include <future>
@@ -22,10 +17,9 @@
 
 namespace driver {
 
-// Wine losing what it started (a thread, a process) on a loaded machine is not the program's
-// fault, and the driver starts it again: this many starts in all, the first and two more. Each
-// loss is named on standard error with a count for the run, since a loss that grew common
-// would slow every test.
+// Wine losing what it started (a thread, a process) is not the program's fault: the driver
+// starts it again, this many starts in all. Each loss is named on standard error with a count
+// for the run, since a loss that grew common would slow every test.
 inline constexpr int kStartsBeforeGivingUp = 3;
 // How long Wine may take to run a thread it has started, on a loaded machine. A thread that
 // has not run by then never does: Wine lost it.

@@ -1,7 +1,6 @@
 #pragma once
-// Reaching into another process: its memory and a thread of ours in it. VirtualAllocEx,
-// VirtualFreeEx and CreateRemoteThread wait for the process without a limit under Wine; the
-// callers bound them (Reach.h).
+// Reaching into another process: its memory and a thread of ours in it. Under Wine these wait
+// for the process without a limit: the callers bound them (Reach.h).
 
 #include <windows.h>
 

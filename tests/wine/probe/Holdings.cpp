@@ -1,13 +1,7 @@
 // What the program holds, as the probe counts it (StartCounting, Holdings): what the program
-// makes, not what the process's memory has grown to, since under Wine the process's memory
-// also holds the window system's own allocations (the surfaces behind a window follow its
-// size), which would hide or fake a leak of the program's.
-//
-// Heap: the program allocates through the C runtime (msvcrt), whose heap is its own, apart
-// from the process heap that the system's libraries use; its live blocks are walked.
-// GDI: Wine keeps no per-process count of GDI objects, so the probe counts the program's own
-// calls: it points the program's import table entries for the functions that make and free
-// them at wrappers that count and call on.
+// makes, not what the process's memory has grown to, which under Wine holds the window system's
+// allocations too. Heap: the C runtime's (msvcrt), apart from the process heap the system's
+// libraries use. GDI: Wine keeps no per-process count, so the program's own calls are counted.
 #include <windows.h>
 
 #include <malloc.h>

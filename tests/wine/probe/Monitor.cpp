@@ -1,9 +1,6 @@
 // The simulated monitor (SimulateMonitor, ScaledFrameRequests): Wine gives every monitor the
-// system's density, so the program's ways to the window system's density functions are
-// pointed at the probe's own, or find nothing where the simulated Windows lacks them. A
-// program finds them through its import table or by name through GetProcAddress (where a
-// function may be missing on older systems), in a DLL loaded with it or in one it loads
-// itself when it needs it; all are covered.
+// system's density, so the program's ways to the density functions (its imports, GetProcAddress)
+// are pointed at the probe's own, or find nothing where the simulated Windows lacks them.
 #include <windows.h>
 
 #include <shellscalingapi.h>
@@ -79,11 +76,9 @@ BOOL WINAPI ScaledFrame(HWND window) {
     return answer;
 }
 
-// A frame Windows scales is the frame of its window's density; Wine draws the system's
-// wherever the window is. So where the frame is granted, the frame at the density of every
-// monitor the window has been on is the one Wine draws, and at any other density that frame
-// scaled from the monitor's: a program that measured its frame at another density than its
-// window's (the system's, say) would be off by the difference, as on Windows.
+// Where the frame is granted, Wine still draws the system's: that is the frame at the density of
+// every monitor the window has been on, and at any other density it is scaled from the monitor's,
+// so a program that measures its frame at the wrong density is off by the difference, as on Windows.
 BOOL WINAPI FrameForDpi(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle, UINT dpi) {
     if (simulated != SimulatedSystem::FrameScaled) {
         static const auto wine = Wine<FrameForDpiFn>(L"user32.dll", "AdjustWindowRectExForDpi");

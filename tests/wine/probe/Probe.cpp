@@ -1,9 +1,7 @@
 // Runs inside the program under test and answers the driver's questions (Protocol.h) on its
-// pipe. Some things are only visible from there: Wine does not carry WM_GETFONT between
-// processes, fonts and shared icons are handles of the process that made them, and what the
-// program holds is counted from within it. Why the driver starts the probe's threads only
-// while the program is held at its entry point: docs/testing.md, "Why the probe is loaded
-// before the program runs".
+// pipe: Wine does not carry WM_GETFONT between processes, and fonts and shared icons are handles
+// of the process that made them. Why it is loaded at the entry point: docs/testing.md, "Why the
+// probe is loaded before the program runs".
 #include <windows.h>
 
 #include <cstring>

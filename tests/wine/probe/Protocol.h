@@ -82,9 +82,8 @@ struct WindowIcons {
 };
 
 // From now on, count the program's own calls that make or free GDI objects and device
-// contexts (its imports of them are pointed at counting wrappers). Fails with UncountedMaker,
-// naming the function, when the program imports a maker the probe cannot count, and with
-// CannotRewire.
+// contexts (its imports of them are pointed at counting wrappers). Fails with UncountedMaker
+// (naming the function) or CannotRewire.
 struct StartCounting {
     struct Question {};
     static Outcome Handle(const Question&, StartCounting&, Name&);
@@ -101,11 +100,10 @@ struct Holdings {
     static Outcome Handle(const Question&, Holdings&, Name&);
 };
 
-// From now on every window of the program is on a monitor of `Ppi` pixels per inch, whether
-// the program imports the density functions or looks them up by name, in a DLL loaded with it
-// or in one it loads itself; `System` is the Windows it finds. Fails with CannotRewire, and
-// with ImportsMissing when the program imports a function `System` lacks (it would not start
-// there).
+// From now on every window of the program is on a monitor of `Ppi` pixels per inch, however the
+// program reaches the density functions (imported, or by name, in any DLL); `System` is the
+// Windows it finds. Fails with CannotRewire, or ImportsMissing where it imports a function
+// `System` lacks (it would not start there).
 struct SimulateMonitor {
     struct Question {
         std::int32_t Ppi = 0;
