@@ -1,3 +1,4 @@
+// The main form: its class registered for streaming, and FormCreate anchoring its controls.
 #include "Unit1.h"
 
 using namespace ui;

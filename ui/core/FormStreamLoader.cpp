@@ -16,7 +16,7 @@ public:
         if (tree.ClassName != root_.ClassName())
             Fail(tree.Name, "", "the stream describes a " + tree.ClassName + ", not a " + root_.ClassName());
         root_.SetName(tree.Name);
-        Read(root_, tree);
+        Load(root_, tree);
         // The class's code relies on every published field: a description must supply each.
         for (const auto& [name, field] : root_.ClassInfo().Fields())
             if (!field->Assigned(root_))
@@ -30,7 +30,7 @@ private:
         throw EReadError("Error reading " + where + ": " + why);
     }
 
-    void Read(TComponent& target, const FormObject& obj) {
+    void Load(TComponent& target, const FormObject& obj) {
         target.BeginLoading();
         loading_.push_back(&target);
         const TClassInfo& info = target.ClassInfo();
@@ -43,10 +43,10 @@ private:
                 Fail(obj.Name, name, e.Message);
             }
         }
-        for (const FormObject& child : obj.Children) ReadChild(target, child);
+        for (const FormObject& child : obj.Children) LoadChild(target, child);
     }
 
-    void ReadChild(TComponent& parent, const FormObject& obj) {
+    void LoadChild(TComponent& parent, const FormObject& obj) {
         const TClassInfo* cls = ClassRegistry::Find(obj.ClassName);
         if (!cls || !cls->CanCreate()) Fail(obj.Name, "", "class " + obj.ClassName + " not found");
         const TClassInfo::FieldInfo* field = root_.ClassInfo().FindField(obj.Name);
@@ -63,7 +63,7 @@ private:
         } catch (const Exception& e) {
             Fail(obj.Name, "", e.Message);
         }
-        Read(child, obj);
+        Load(child, obj);
     }
 
     TComponent& root_;

@@ -118,11 +118,12 @@ int Density(const Settings& settings, const ScreenFactors& factors, const Screen
     } else if (settings.UseBaseDpi) {
         if (settings.UsePhysicalDpi && screen.WidthMm > 0 && screen.HeightMm > 0) {
             const double physical = (screen.WidthPx / screen.WidthMm + screen.HeightPx / screen.HeightMm) * 25.4 * 0.5;
-            factor = std::round(physical) / DesignDensity;
+            factor = std::round(physical) / QtBaseDpi;
         } else if (!settings.UsePhysicalDpi) {
-            factor = static_cast<double>(screen.XftDpi) / DesignDensity;
+            factor = static_cast<double>(screen.XftDpi) / QtBaseDpi;
         }
     }
+    // A device pixel ratio of 1 is the design density, at which the layer's numbers are given.
     return static_cast<int>(std::lround(DesignDensity * factor * settings.GlobalFactor));
 }
 

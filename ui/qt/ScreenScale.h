@@ -63,9 +63,12 @@ struct ScreenFactors {
 };
 ScreenFactors FactorsByName(const Settings& settings, std::span<const std::string> screensAtStart);
 
+// The density Qt's device pixel ratio on X11 is a fraction of: its base when Xft.dpi is unset.
+inline constexpr int QtBaseDpi = 96;
+
 struct ScreenFacts {
     std::string Name;
-    int XftDpi = DesignDensity;  // Xft.dpi, or Qt's base when it is unset
+    int XftDpi = QtBaseDpi;  // Xft.dpi, or Qt's base when it is unset
     int WidthPx = 0, HeightPx = 0;
     double WidthMm = 0, HeightMm = 0;
 };
