@@ -159,7 +159,7 @@ std::unique_ptr<INativeControl> FormWindow::CreateControl(const ControlParams& p
 bool FormWindow::SetClientSize(Size client) {
     const StateRule rule = RuleOf(ReadWindow(*widget_).State);
     if (!rule.LaidOut || (!rule.NormalWidth && !rule.NormalHeight)) return false;
-    widget_->resize(client.Width, client.Height);
+    RequestClientSize(*widget_, client);
     return rule.Normal();
 }
 

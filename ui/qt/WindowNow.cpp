@@ -6,6 +6,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -104,6 +105,20 @@ bool ReadFromX11(const QWidget& window) { return X11Connection() && window.inter
 WindowNow ReadWindow(const QWidget& window) {
     if (ReadFromX11(window)) return FromX11(X11Connection(), static_cast<xcb_window_t>(window.internalWinId()));
     return {{window.width(), window.height()}, FromQt(window.windowState())};
+}
+
+void RequestClientSize(QWidget& window, Size client) {
+    if (!ReadFromX11(window)) {
+        window.resize(client.Width, client.Height);
+        return;
+    }
+    xcb_connection_t* connection = X11Connection();
+    // An X window is at least one pixel each way.
+    const std::uint32_t size[] = {static_cast<std::uint32_t>(std::max(client.Width, 1)),
+                                  static_cast<std::uint32_t>(std::max(client.Height, 1))};
+    xcb_configure_window(connection, static_cast<xcb_window_t>(window.internalWinId()),
+                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    xcb_flush(connection);
 }
 
 bool ChangesWindow(const void* xcbEvent) {

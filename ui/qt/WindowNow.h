@@ -18,6 +18,10 @@ struct WindowNow {
 };
 WindowNow ReadWindow(const QWidget& window);
 
+// Asks for a client size: on X11 of the X server itself, as Qt skips a resize to the size it
+// believes the window has, which its own earlier request may be about to change.
+void RequestClientSize(QWidget& window, Size client);
+
 // Whether the size and state of `window` are read from the X server, and so reported on
 // every X event that changes them (ChangesWindow) rather than on Qt's events.
 bool ReadFromX11(const QWidget& window);
