@@ -25,6 +25,14 @@ expectations::FormLayout Expected(Size client, int ppi) {
     return expectations::AnchoredLayout({client.Width, client.Height}, ppi);
 }
 
+// The main form made on `s`, its window resized by the user to 700 x 400 at 96.
+fake::NativeForm& MadeAt700x400(fake::ScopedApplication& s) {
+    s.app().CreateForm<Form1>();
+    fake::NativeForm& w = *s.world().Forms.at(0);
+    w.UserResize({700, 400});
+    return w;
+}
+
 // A state, how the window gets into it and back to normal, and the client area it has there
 // (the fake's maximised client area is 1000 x 700, full screen 1000 x 720).
 struct State {
@@ -69,9 +77,7 @@ TEST(WindowStates, AChangeInEachStateLaysOutForItAndRestoresToTheNormalSizeInInc
             SCOPED_TRACE(std::string(state.Name) + ", " + platform.Name);
             fake::ScopedApplication s;
             s.world().NormalPlacementSettable = platform.NormalPlacementSettable;
-            s.app().CreateForm<Form1>();
-            fake::NativeForm& w = *s.world().Forms.at(0);
-            w.UserResize({700, 400});
+            fake::NativeForm& w = MadeAt700x400(s);
             state.Enter(w);
             w.MoveToDensity(144);
             EXPECT_EQ(Shown(w), Expected(state.LaidOutAt144, 144));
@@ -94,9 +100,7 @@ TEST(WindowStates, AStateLeftAndADensityChangedGiveOneAnswerInEitherOrder) {
                 SCOPED_TRACE(std::string(state.Name) + ", " + platform.Name + (densityFirst ? ", density first" : ", state first"));
                 fake::ScopedApplication s;
                 s.world().NormalPlacementSettable = platform.NormalPlacementSettable;
-                s.app().CreateForm<Form1>();
-                fake::NativeForm& w = *s.world().Forms.at(0);
-                w.UserResize({700, 400});
+                fake::NativeForm& w = MadeAt700x400(s);
                 state.Enter(w);
                 if (densityFirst) w.MoveToDensity(144);
                 state.Leave(w);
@@ -110,9 +114,7 @@ TEST(WindowStates, AStateLeftAndADensityChangedGiveOneAnswerInEitherOrder) {
 // size (the work area clamps it, a snap), that size is the window system's decision.
 TEST(WindowStates, AWindowTheSystemRestoresAtASizeOfItsOwnKeepsIt) {
     fake::ScopedApplication s;
-    s.app().CreateForm<Form1>();
-    fake::NativeForm& w = *s.world().Forms.at(0);
-    w.UserResize({700, 400});
+    fake::NativeForm& w = MadeAt700x400(s);
     w.Maximize();
     w.MoveToDensity(144);
     ASSERT_EQ(w.NormalClient, (Size{1050, 600}));
@@ -208,9 +210,7 @@ TEST(WindowStates, ANormalStateReportedAtTheSizeOfTheStateLeftIsNotYetTheNormalS
         SCOPED_TRACE(run.Name);
         fake::ScopedApplication s;
         s.world().NormalPlacementSettable = false;
-        s.app().CreateForm<Form1>();
-        fake::NativeForm& w = *s.world().Forms.at(0);
-        w.UserResize({700, 400});
+        fake::NativeForm& w = MadeAt700x400(s);
         w.Maximize();
         s.world().ResizesLater = true;
         for (const Step& step : run.Steps) step(w);
@@ -226,9 +226,7 @@ TEST(WindowStates, TheOldSizeReportedBeforeTheOneAskedForIsNoNormalSize) {
     fake::ScopedApplication s;
     s.world().NormalPlacementSettable = false;
     s.world().ResizesLater = true;
-    s.app().CreateForm<Form1>();
-    fake::NativeForm& w = *s.world().Forms.at(0);
-    w.UserResize({700, 400});
+    fake::NativeForm& w = MadeAt700x400(s);
     w.MoveToDensity(144);
     for (int again = 0; again < 2; ++again) w.Report();
     w.MoveToDensity(96);
