@@ -21,7 +21,7 @@ packages=(
   diffoscope-minimal                               # where two builds of a release file differ
   lintian desktop-file-utils appstream             # checks of the Debian package and its declarations
   qt6-wayland                                      # the Linux program natively on Wayland
-  sway grim nlohmann-json3-dev                     # its Wayland tests: a headless compositor, screenshots, its answers
+  sway grim nlohmann-json3-dev wtype               # its Wayland tests: a headless compositor, screenshots, its answers, keys
   mutter kwin-wayland kwin-style-breeze            # and GNOME's and KDE's compositors, KDE's with its decoration
   wayland-utils                                    # wayland-info: each output's scale as a client is told it
   gdb                                              # where a program's threads were, when a test finds it stuck

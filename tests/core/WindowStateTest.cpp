@@ -238,3 +238,41 @@ TEST(WindowStates, TheOldSizeReportedBeforeTheOneAskedForIsNoNormalSize) {
     EXPECT_EQ(w.Requested, (Size{700, 400})) << "asked for another size again";
     EXPECT_EQ(Shown(w), Expected({800, 500}, 96));
 }
+
+// A window made anew while full screen (Qt on Wayland, at an output's new scale) leaves full
+// screen at whatever size its new window was given, the full screen's say: it is given its
+// normal size then.
+TEST(WindowStates, AWindowMadeAnewWhileFullScreenComesBackAtItsNormalSize) {
+    fake::ScopedApplication s;
+    s.world().NormalPlacementSettable = false;
+    s.app().CreateForm<Form1>();
+    fake::NativeForm& w = *s.world().Forms.at(0);
+    w.UserResize({700, 400});
+    w.EnterFullScreen();
+    w.Events.NativeRemade();
+    w.Report();
+    w.FullScreen = false;
+    w.Report();
+    EXPECT_EQ(w.Client, (Size{700, 400}));
+    EXPECT_EQ(Shown(w), Expected({700, 400}, 96));
+}
+
+// The user resizes the window right after a density change, before the window system has
+// reported the size the change asked for (X11, where the program reads the size the window has
+// by then): the user's size stays, and is the one the next change scales.
+TEST(WindowStates, AResizeRightAfterADensityChangeIsNotUndone) {
+    fake::ScopedApplication s;
+    s.world().NormalPlacementSettable = false;
+    s.world().ResizesLater = true;
+    s.app().CreateForm<Form1>();
+    fake::NativeForm& w = *s.world().Forms.at(0);
+    w.UserResize({700, 400});
+    w.MoveToDensity(144);
+    w.Requested.reset();  // taken, and overtaken by the user's resize
+    w.UserResize({1001, 601});
+    EXPECT_FALSE(w.Requested) << "the user's size was undone";
+    w.MoveToDensity(96);
+    w.TakeRequested();
+    EXPECT_EQ(w.Client, (Size{667, 401}));
+    EXPECT_EQ(Shown(w), Expected({667, 401}, 96));
+}

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -141,20 +142,31 @@ public:
         return found;
     }
 
-    Image Screenshot(const std::string& output) {
-        const fs::path file = runtime_ / "screenshot.ppm";
-        fs::remove(file);
-        auto env = ClientEnvironment();
-        Process grim({"grim", "-t", "ppm", "-o", output, file.string()}, env, runtime_ / "grim.log");
-        if (grim.WaitForExit() != 0) throw std::runtime_error("grim failed: " + ReadFile(runtime_ / "grim.log"));
-        return Image::FromPpm(ReadFile(file));
+    Image Screenshot(const std::string& output) { return Grim({"-o", output}); }
+    // A region of the desktop in logical pixels, in the device pixels of its output.
+    Image Screenshot(const Rect& logical) {
+        return Grim({"-g", std::to_string(logical.X) + "," + std::to_string(logical.Y) + " " + std::to_string(logical.Width) + "x" +
+                               std::to_string(logical.Height)});
     }
+
+    WaylandDesktop& Desktop() { return desktop_; }
 
     fs::path Log() const { return desktop_.Log(); }
     // A file for a client's output, gone with the compositor.
     fs::path ClientLog() const { return desktop_.ClientLog("program"); }
 
 private:
+    Image Grim(const std::vector<std::string>& where) {
+        const fs::path file = runtime_ / "screenshot.ppm";
+        fs::remove(file);
+        std::vector<std::string> argv = {"grim", "-t", "ppm"};
+        argv.insert(argv.end(), where.begin(), where.end());
+        argv.push_back(file.string());
+        Process grim(argv, ClientEnvironment(), runtime_ / "grim.log");
+        if (grim.WaitForExit() != 0) throw std::runtime_error("grim failed: " + ReadFile(runtime_ / "grim.log"));
+        return Image::FromPpm(ReadFile(file));
+    }
+
     bool FindSwaySocket() {
         std::error_code error;
         for (const auto& entry : fs::directory_iterator(runtime_, error)) {
@@ -571,6 +583,275 @@ INSTANTIATE_TEST_SUITE_P(States, WaylandScaleRun, ::testing::ValuesIn(ScaleRunsI
                          [](const ::testing::TestParamInfo<ScaleRunInAState>& row) {
                              return std::string(row.param.State->Name) + row.param.Run.Name;
                          });
+
+
+// ---- drawn again at the new scale ----
+
+// A run of changes of the scale of the window's output, from the scale the window started at.
+// After each step, the window's picture is held against that of a window of the same logical
+// size started at the step's scale.
+struct RedrawRun {
+    const char* Name;
+    int Start;
+    std::vector<std::vector<int>> Steps;  // each step's scales, given to sway in one command
+    bool FullScreen = false;
+};
+void PrintTo(const RedrawRun& run, std::ostream* out) { *out << run.Name; }
+
+const RedrawRun kRedrawRuns[] = {
+    {"OneToTwo", 1, {{2}}},
+    {"TwoToOne", 2, {{1}}},
+    {"OneToTwoToOne", 1, {{2}, {1}}},
+    {"OneToThree", 1, {{3}}},
+    {"OneToTwoFullScreen", 1, {{2}}, true},
+    // Two changes in one instant: the window must end at the last one's scale.
+    {"TwoAndThreeAtOnce", 1, {{2, 3}}},
+};
+
+// The window's client area as the compositor shows it, in device pixels.
+struct Picture {
+    Image Pixels;
+    int Scale = 1;
+    expectations::ClientSize Client;
+};
+
+// How many device pixels of two pictures of the form differ, outside the memo: its interior
+// holds what the user typed and a caret that blinks on its own clock, its frame the focus of
+// whichever window is active. What is compared holds the edit's and the button's antialiased
+// captions, where a picture drawn at another scale and resampled shows.
+struct Difference {
+    int Differing = 0, Compared = 0;
+};
+std::ostream& operator<<(std::ostream& out, const Difference& d) {
+    return out << d.Differing << " of " << d.Compared << " device pixels outside the memo differ";
+}
+Difference DifferenceOf(const Picture& a, const Picture& b) {
+    if (a.Scale != b.Scale || a.Client != b.Client || a.Pixels.Width != b.Pixels.Width || a.Pixels.Height != b.Pixels.Height)
+        return {1, 0};
+    const expectations::Box m = expectations::AnchoredLayout(a.Client, expectations::DesignPpi).Memo;
+    const Rect memo{(m.Left - 1) * a.Scale, (m.Top - 1) * a.Scale, (m.Width + 2) * a.Scale, (m.Height + 2) * a.Scale};
+    Difference d;
+    for (int y = 0; y < a.Pixels.Height; ++y)
+        for (int x = 0; x < a.Pixels.Width; ++x) {
+            if (memo.Contains({x, y, 1, 1})) continue;
+            ++d.Compared;
+            if (a.Pixels.At(x, y) != b.Pixels.At(x, y)) ++d.Differing;
+        }
+    return d;
+}
+
+// What the user left in the memo: its text, caret and selection, and whether it has the focus,
+// as the accessibility bus has them.
+struct MemoState {
+    std::string Text;
+    int Caret = -1;
+    json Selections;
+    bool Focused = false;
+    friend bool operator==(const MemoState&, const MemoState&) = default;
+};
+std::ostream& operator<<(std::ostream& out, const MemoState& m) {
+    return out << "\"" << m.Text << "\", caret " << m.Caret << ", selections " << m.Selections.dump() << (m.Focused ? ", focused" : ", not focused");
+}
+
+// The scale of the output the window is on changes under it: Qt 6.4 alone goes on drawing at
+// the old scale, which the compositor then shows enlarged or reduced; the program's window is
+// drawn again at the new one, as one started there, and keeps what the user left in it.
+class WaylandRedraw : public ::testing::TestWithParam<RedrawRun> {
+protected:
+    void SetUp() override {
+        // Side by side, apart at every scale: the other output holds the window started there.
+        compositor.Command(std::string("output ") + kScale1 + " mode 1920x1080 position 0 0 scale " + std::to_string(run.Start));
+        compositor.Command(std::string("output ") + kScale2 + " mode 1920x1080 position 1920 0 scale " + std::to_string(run.Start));
+        compositor.Command(std::string("focus output ") + kScale1);
+        Start(program, Program());
+        ASSERT_NO_FATAL_FAILURE(Arrange(*program, Client(run.Start)));
+    }
+    void TearDown() override {
+        Close(reference);
+        Close(program);
+        keyboard.reset();
+    }
+
+    // The program under test, and the one every window it is held against runs.
+    virtual const char* Program() const { return ANCHORFORM_PROGRAM; }
+
+    // A program of the desktop's session (on its accessibility bus), as the desktop starts it:
+    // no platform chosen for it, no X display; on the output that has the focus.
+    void Start(std::optional<Process>& started, const char* path) {
+        auto& desktop = compositor.Desktop();
+        auto command = desktop.Session().Launcher();
+        // Copied where the session's user reaches it, once: a second window of it runs the same copy.
+        if (!owned_.contains(path)) owned_[path] = desktop.Session().Own(path);
+        command.insert(command.end(), {"env", "-u", "DISPLAY", "-u", "QT_QPA_PLATFORM", owned_[path].string()});
+        started.emplace(command, desktop.ProgramEnvironment(), desktop.ClientLog("program-" + std::to_string(++started_)));
+        if (!WaitUntil([&] { return compositor.WindowOf(started->Pid()).has_value(); }, kStartPatience))
+            throw std::runtime_error("no window from " + std::string(path) + ":\n" + ReadFile(compositor.Log()));
+    }
+
+    void Close(std::optional<Process>& p) {
+        if (!p || !p->Running()) return;
+        compositor.Command("[pid=" + std::to_string(p->Pid()) + "] kill");
+        EXPECT_EQ(p->WaitForExit(), 0) << "a program did not end when the compositor closed its window";
+        p.reset();
+    }
+
+    // The client size the window has at `scale`: the design's, or the whole output's.
+    expectations::ClientSize Client(int scale) const {
+        return run.FullScreen ? expectations::ClientSize{1920 / scale, 1080 / scale} : expectations::DesignClient;
+    }
+
+    // The window at `client`, in its output's corner or filling it.
+    void Arrange(const Process& p, expectations::ClientSize client) {
+        const std::string criteria = "[pid=" + std::to_string(p.Pid()) + "] ";
+        if (run.FullScreen) {
+            compositor.Command(criteria + "fullscreen enable");
+        } else {
+            compositor.Command(criteria + "resize set width " + std::to_string(client.Width) + " px height " + std::to_string(client.Height) + " px");
+            // In the corner of its own output.
+            compositor.Command(criteria + "move position 0 0");
+        }
+        ASSERT_TRUE(WaitUntil([&] {
+            const auto w = compositor.WindowOf(p.Pid());
+            return w && w->Logical.Width == client.Width && w->Logical.Height == client.Height;
+        })) << "the window did not take " << client.Width << "x" << client.Height;
+    }
+
+    std::optional<Picture> PictureOf(const Process& p) {
+        const auto window = compositor.WindowOf(p.Pid());
+        if (!window) return std::nullopt;
+        const auto output = compositor.Output(window->Output);
+        if (!output || !RectOf(output->at("rect")).Contains(window->Logical)) return std::nullopt;
+        return Picture{compositor.Screenshot(window->Logical), static_cast<int>(output->at("scale").get<double>()),
+                       {window->Logical.Width, window->Logical.Height}};
+    }
+
+    // A window of the program's logical size started at `scale` on the other output (already at
+    // that scale): its picture once it has drawn its layout, taken while it is the active window
+    // (as the program's is taken), and the window closed again.
+    Picture StartedAt(int scale) {
+        compositor.Command(std::string("focus output ") + kScale2);
+        Start(reference, Program());
+        Arrange(*reference, Client(scale));
+        std::optional<Picture> picture;
+        // Its first frames may still be on their way: the same picture twice in a row.
+        WaitUntil([&] {
+            auto now = PictureOf(*reference);
+            const bool same = now && picture && DifferenceOf(*now, *picture).Differing == 0;
+            picture = std::move(now);
+            return same && picture->Scale == scale;
+        }, kPatience, 200ms);
+        if (!picture || picture->Scale != scale) throw std::runtime_error("no picture of a window started at scale " + std::to_string(scale));
+        Close(reference);
+        compositor.Command(std::string("focus output ") + kScale1);
+        return *picture;
+    }
+
+    // The other output first takes the last scale: Qt's style draws the bevels it keeps (a
+    // button's) at the highest scale of all outputs, for every window of the program, so the
+    // window started there must see the same outputs as the program's.
+    void ChangeScales(const std::vector<int>& scales) {
+        compositor.Command(std::string("output ") + kScale2 + " scale " + std::to_string(scales.back()));
+        std::string command;
+        for (int s : scales) command += (command.empty() ? "" : ", ") + std::string("output ") + kScale1 + " scale " + std::to_string(s);
+        compositor.Command(command);
+        ASSERT_TRUE(WaitUntil([&] {
+            const auto o = compositor.Output(kScale1);
+            return o && o->at("scale").get<double>() == scales.back();
+        })) << "the output did not take scale " << scales.back();
+    }
+
+    std::optional<MemoState> Memo(const Process& p) {
+        const auto tree = AccessibleTree::Read(compositor.Desktop().Session(), p.Pid());
+        if (!tree) return std::nullopt;
+        for (const json& text : tree->WithRole("text"))
+            if (HasState(text, "multi-line"))
+                return MemoState{text.value("text", ""), text.value("caret", -1), text.value("selections", json::array()),
+                                 HasState(text, "focused")};
+        return std::nullopt;
+    }
+
+    // Types into the focused memo and selects part of what it typed, by real key presses. The
+    // keyboard stays plugged in until the test ends: a headless sway has none of its own, and a
+    // window loses its activation with the last keyboard of the seat.
+    MemoState Typed(const Process& p) {
+        const fs::path log = compositor.ClientLog().parent_path() / "wtype.log";
+        keyboard.emplace(std::vector<std::string>{"wtype", "-s", "300", "typed ", "-M", "shift", "-k", "Left", "-k", "Left", "-m", "shift",
+                                                  "-s", "290000"},
+                         compositor.ClientEnvironment(), log);
+        // Typed at the start, then the last two characters selected: the caret before them. Read
+        // only once all the keys have arrived, as each is read on its own.
+        const MemoState typed{"typed Memo1\n", 4, json::array({json::array({4, 6})}), true};
+        std::optional<MemoState> memo;
+        WaitUntil([&] { return (memo = Memo(p)) == typed; }, kPatience, 200ms);
+        if (memo != typed)
+            throw std::runtime_error("the memo did not take the keys: " + (memo ? ::testing::PrintToString(*memo) : std::string("no memo")) +
+                                     "\nwtype: " + ReadFile(log));
+        return *memo;
+    }
+
+    const RedrawRun& run = GetParam();
+    Sway compositor;
+    std::optional<Process> program, reference, keyboard;
+    std::map<std::string, fs::path> owned_;
+    int started_ = 0;
+};
+
+TEST_P(WaylandRedraw, DrawnAsOneStartedAtTheNewScale) {
+    const MemoState left = Typed(*program);
+    std::string path = std::to_string(run.Start);
+    for (const std::vector<int>& step : run.Steps) {
+        for (int s : step) path += " to " + std::to_string(s);
+        SCOPED_TRACE("scale " + path);
+        ASSERT_NO_FATAL_FAILURE(ChangeScales(step));
+        const int scale = step.back();
+        std::optional<MemoState> memo;
+        EXPECT_TRUE(WaitUntil([&] { return (memo = Memo(*program)) == left; }, kPatience, 200ms))
+            << "the memo was " << left << ", now " << (memo ? ::testing::PrintToString(*memo) : "not on the bus");
+
+        const Picture expected = StartedAt(scale);
+        std::optional<Picture> shown;
+        Difference d{1, 0};
+        WaitUntil([&] {
+            shown = PictureOf(*program);
+            d = shown ? DifferenceOf(*shown, expected) : Difference{1, 0};
+            return d.Differing == 0;
+        }, kPatience, 200ms);
+        EXPECT_EQ(d.Differing, 0) << d << " from a window started at scale " << scale
+                                  << (shown ? ", shown at scale " + std::to_string(shown->Scale) : ", not shown");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, WaylandRedraw, ::testing::ValuesIn(kRedrawRuns),
+                         [](const ::testing::TestParamInfo<RedrawRun>& row) { return std::string(row.param.Name); });
+
+// The same measure on a plain Qt Widgets program (tests/qt/peer): Qt 6.4 alone goes on drawing
+// at the old scale, which the compositor shows resampled. Should Qt draw again at the new
+// scale itself, this fails: the binding's new platform window is then no longer needed.
+class WaylandRedrawPlainQt : public WaylandRedraw {
+protected:
+    const char* Program() const override { return PLAIN_FORM; }
+};
+
+TEST_P(WaylandRedrawPlainQt, StaysAtTheOldScale) {
+    for (const std::vector<int>& step : run.Steps) {
+        ASSERT_NO_FATAL_FAILURE(ChangeScales(step));
+        const int scale = step.back();
+        const Picture expected = StartedAt(scale);
+        Difference d{1, 0};
+        // As long as the program's own window takes to be drawn again at most.
+        WaitUntil([&] {
+            const auto shown = PictureOf(*program);
+            d = shown ? DifferenceOf(*shown, expected) : Difference{1, 0};
+            return d.Differing == 0;
+        }, 3s, 200ms);
+        EXPECT_GT(d.Differing, 0) << "Qt drew the plain program again at scale " << scale;
+        std::cout << "plain Qt, scale " << run.Start << " to " << scale << ": " << d << " from one started there\n";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, WaylandRedrawPlainQt, ::testing::Values(kRedrawRuns[0], kRedrawRuns[1], kRedrawRuns[3]),
+                         [](const ::testing::TestParamInfo<RedrawRun>& row) { return std::string(row.param.Name); });
+
 
 }  // namespace
 

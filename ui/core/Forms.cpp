@@ -276,9 +276,10 @@ void TForm::NativeResized(Size client, const WindowState& state) {
     NormalReport report = NormalReport::NormalSize;
     if (rule.Normal()) {
         held_.reset();
+        remade_ = false;
         shownNormal_ = client;
         report = Classify(client, askedFrom);
-    } else if (!RuleOf(state).Normal() && client != shownNormal_) {
+    } else if (!RuleOf(state).Normal() && client != shownNormal_ && !remade_) {
         held_ = Held{client, rule};
     }
     if (report == NormalReport::NormalSize) {
@@ -349,6 +350,15 @@ void TForm::NativePlaced(const Placement& placement) {
     // Followed before the window is resized for it: a placement reported meanwhile finds it.
     monitor_ = monitor.Name;
     ChangeDensity(monitor.Density, placement.State, std::nullopt);
+}
+
+void TForm::NativeRemade() {
+    if (Destroying()) return;
+    // A new window has no state of its own to leave: the size it comes back to the normal state
+    // at, whatever it is, is not one its window system restored.
+    held_.reset();
+    remade_ = true;
+    normalClientPending_ = true;
 }
 
 void TForm::NativeActivated() {

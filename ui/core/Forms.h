@@ -97,6 +97,7 @@ private:
     void NativeResized(Size client, const WindowState& state) override;
     std::optional<Size> NativeDensityChanged(const DensityChange& change) override;
     void NativePlaced(const Placement& placement) override;
+    void NativeRemade() override;
     void NativeActivated() override;
     void NativeTabPressed(bool backward) override;
     void NativeCloseRequested() override;
@@ -121,6 +122,9 @@ private:
         StateRule Rule;
     };
     std::optional<Held> held_;
+    // Made anew (NativeRemade) and not back in its normal state since: no size it has meanwhile
+    // is a held state's (held_).
+    bool remade_ = false;
     // The size the window had when the core last asked it for another: until it reports
     // another, a report of that one says only that the window system has not yet resized it.
     std::optional<Size> askedFrom_;

@@ -13,6 +13,7 @@
 #include "Binding.h"
 #include "Colors.h"
 #include "Fonts.h"
+#include "OutputScale.h"
 #include "WindowNow.h"
 #include "ui/core/WindowStates.h"
 
@@ -107,6 +108,7 @@ FormWindow::FormWindow(const FormWindowParams& params, IFormEvents& events, cons
     widget_->resize(params.ClientSize.Width, params.ClientSize.Height);
     // The native window exists from here on, so that its screen can be followed.
     widget_->winId();
+    FollowOutputScale(*widget_, events_);
 
     for (QScreen* screen : QGuiApplication::screens()) Watch(screen);
     auto* app = qGuiApp;
