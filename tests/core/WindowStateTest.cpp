@@ -239,22 +239,64 @@ TEST(WindowStates, TheOldSizeReportedBeforeTheOneAskedForIsNoNormalSize) {
     EXPECT_EQ(Shown(w), Expected({800, 500}, 96));
 }
 
-// A window made anew while full screen (Qt on Wayland, at an output's new scale) leaves full
-// screen at whatever size its new window was given, the full screen's say: it is given its
-// normal size then.
+// A window made anew while full screen (Qt on Wayland, at an output's new scale): its window
+// system keeps no normal size for the new window, which may report its normal state before it
+// is full screen again (sway's first configure) and leave full screen at the full screen's size.
+// Each run ends back in the normal state at the normal size, and the user's next size stays.
+struct RemadeRun {
+    const char* Name;
+    bool ReportsNormalFirst;  // at the size it was made at, before it is full screen again
+    std::vector<Size> FullScreenSizes;
+    bool LeavesAtTheFullScreensSize;
+};
+
 TEST(WindowStates, AWindowMadeAnewWhileFullScreenComesBackAtItsNormalSize) {
+    const RemadeRun runs[] = {
+        {"full screen at once, left at its size", false, {{1000, 720}}, true},
+        {"normal first, then full screen, left at its size", true, {{1000, 720}}, true},
+        {"normal first, full screen at two sizes, left at the second", true, {{1000, 720}, {500, 360}}, true},
+        {"normal first, left at the normal size", true, {{1000, 720}}, false},
+    };
+    for (const RemadeRun& run : runs) {
+        SCOPED_TRACE(run.Name);
+        fake::ScopedApplication s;
+        s.world().NormalPlacementSettable = false;
+        s.app().CreateForm<Form1>();
+        fake::NativeForm& w = *s.world().Forms.at(0);
+        w.UserResize({700, 400});
+        w.EnterFullScreen();
+        w.Events.NativeRemade(w.State());
+        if (run.ReportsNormalFirst) {
+            w.FullScreen = false;
+            w.Report();
+            EXPECT_EQ(w.Client, (Size{700, 400}));
+            w.FullScreen = true;
+        }
+        for (Size full : run.FullScreenSizes) {
+            w.Client = full;
+            w.Report();
+            EXPECT_EQ(Shown(w), Expected(full, 96));
+        }
+        w.FullScreen = false;
+        if (!run.LeavesAtTheFullScreensSize) w.Client = {700, 400};
+        w.Report();
+        EXPECT_EQ(w.Client, (Size{700, 400}));
+        EXPECT_EQ(Shown(w), Expected({700, 400}, 96));
+        w.UserResize({800, 500});
+        EXPECT_EQ(w.Client, (Size{800, 500})) << "the user's size was undone";
+        EXPECT_EQ(Shown(w), Expected({800, 500}, 96));
+    }
+}
+
+// Made anew in its normal state, the window keeps its size from before: nothing is owed.
+TEST(WindowStates, AWindowMadeAnewInItsNormalStateOwesNothing) {
     fake::ScopedApplication s;
-    s.world().NormalPlacementSettable = false;
     s.app().CreateForm<Form1>();
     fake::NativeForm& w = *s.world().Forms.at(0);
     w.UserResize({700, 400});
-    w.EnterFullScreen();
-    w.Events.NativeRemade();
-    w.Report();
-    w.FullScreen = false;
-    w.Report();
-    EXPECT_EQ(w.Client, (Size{700, 400}));
-    EXPECT_EQ(Shown(w), Expected({700, 400}, 96));
+    w.Events.NativeRemade(w.State());
+    w.UserResize({800, 500});
+    EXPECT_EQ(w.Client, (Size{800, 500})) << "the user's size was undone";
 }
 
 // The user resizes the window right after a density change, before the window system has

@@ -121,10 +121,12 @@ public:
         return std::nullopt;
     }
 
-    // The window of a process and the output it is on, from the compositor's tree.
+    // The window of a process and the output it is on, from the compositor's tree, with the id
+    // sway gives each toplevel it maps.
     struct Placement {
         Rect Logical;
         std::string Output;
+        long long Id = 0;
     };
     std::optional<Placement> WindowOf(pid_t pid) {
         const auto tree = Message({"-t", "get_tree"});
@@ -133,7 +135,7 @@ public:
         std::function<void(const json&, const std::string&)> walk = [&](const json& node, const std::string& output) {
             const std::string here = node.value("type", "") == "output" ? node.value("name", "") : output;
             if (node.contains("pid") && node.at("pid").is_number() && node.at("pid").get<pid_t>() == pid)
-                found = Placement{RectOf(node.at("rect")), here};
+                found = Placement{RectOf(node.at("rect")), here, node.at("id").get<long long>()};
             for (const char* children : {"nodes", "floating_nodes"})
                 if (node.contains(children))
                     for (const json& child : node.at(children)) walk(child, here);
@@ -553,7 +555,17 @@ TEST_P(WaylandScaleRun, KeepsTheLogicalSizeAndLayout) {
         const int scale = run.Scales[i];
         path += " to " + std::to_string(scale);
         SCOPED_TRACE("change " + std::to_string(i + 1) + ", scale " + path);
+        const auto shown = compositor.WindowOf(program->Pid());
         ASSERT_NO_FATAL_FAILURE(ChangeScale(scale));
+        // A shown window is drawn again at the new scale as a new toplevel. The next change waits
+        // for it: sway 1.7 sends no configure for a change of an output that lands while it maps
+        // a full-screen window there, which then keeps the size it was mapped at (docs/testing.md).
+        if (state.Shown) {
+            ASSERT_TRUE(WaitUntil([&] {
+                const auto now = compositor.WindowOf(program->Pid());
+                return shown && now && now->Id != shown->Id;
+            })) << "the window was not made again at scale " << scale;
+        }
         if (state.FillsTheOutput) {
             // Its size is sway's, the output's at the new scale; the layout for it is the program's.
             const Rect area = RectOf(compositor.Output(kScale1)->at("rect"));

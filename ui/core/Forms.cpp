@@ -276,10 +276,14 @@ void TForm::NativeResized(Size client, const WindowState& state) {
     NormalReport report = NormalReport::NormalSize;
     if (rule.Normal()) {
         held_.reset();
-        remade_ = false;
+        if (remade_ == Remade::InState) remade_ = Remade::No;
         shownNormal_ = client;
         report = Classify(client, askedFrom);
-    } else if (!RuleOf(state).Normal() && client != shownNormal_ && !remade_) {
+    } else if (remade_ != Remade::No) {
+        // Back in the state it was made anew in: the window system restores no size from it.
+        remade_ = Remade::InState;
+        normalClientPending_ = true;
+    } else if (!RuleOf(state).Normal() && client != shownNormal_) {
         held_ = Held{client, rule};
     }
     if (report == NormalReport::NormalSize) {
@@ -352,12 +356,10 @@ void TForm::NativePlaced(const Placement& placement) {
     ChangeDensity(monitor.Density, placement.State, std::nullopt);
 }
 
-void TForm::NativeRemade() {
-    if (Destroying()) return;
-    // A new window has no state of its own to leave: the size it comes back to the normal state
-    // at, whatever it is, is not one its window system restored.
+void TForm::NativeRemade(const WindowState& state) {
+    if (Destroying() || RuleOf(state).Normal()) return;
     held_.reset();
-    remade_ = true;
+    remade_ = Remade::Anew;
     normalClientPending_ = true;
 }
 

@@ -97,7 +97,7 @@ private:
     void NativeResized(Size client, const WindowState& state) override;
     std::optional<Size> NativeDensityChanged(const DensityChange& change) override;
     void NativePlaced(const Placement& placement) override;
-    void NativeRemade() override;
+    void NativeRemade(const WindowState& state) override;
     void NativeActivated() override;
     void NativeTabPressed(bool backward) override;
     void NativeCloseRequested() override;
@@ -122,9 +122,13 @@ private:
         StateRule Rule;
     };
     std::optional<Held> held_;
-    // Made anew (NativeRemade) and not back in its normal state since: no size it has meanwhile
-    // is a held state's (held_).
-    bool remade_ = false;
+    // Made anew in a state its window system sizes (NativeRemade): the window system keeps no
+    // normal size for it, and no size it has is a held state's (held_), from then until it is
+    // back in its normal state from such a state. A new window may report its normal state
+    // before the window system puts it back in the state (sway's first configure): the normal
+    // size stays owed for the return.
+    enum class Remade : std::uint8_t { No, Anew, InState };
+    Remade remade_ = Remade::No;
     // The size the window had when the core last asked it for another: until it reports
     // another, a report of that one says only that the window system has not yet resized it.
     std::optional<Size> askedFrom_;

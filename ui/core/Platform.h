@@ -148,10 +148,10 @@ public:
     // which monitor the window follows and, where that monitor's density is another, changes
     // to it as above (without a proposal); the window takes nothing from the binding.
     virtual void NativePlaced(const Placement& placement) = 0;
-    // The binding has made the window anew in a state the window system sizes (Qt on Wayland, at
-    // an output's new scale, full screen or maximised): the window system keeps no normal size
-    // for it from before, which the core gives it once it is back in its normal state.
-    virtual void NativeRemade() = 0;
+    // The binding is about to make the window anew in `state` (Qt on Wayland, at an output's
+    // new scale): in a state the window system sizes, it keeps no normal size for the window
+    // from before, which the core gives it once it is back in its normal state.
+    virtual void NativeRemade(const WindowState& state) = 0;
     virtual void NativeActivated() = 0;
     // Tab or Shift+Tab was pressed in a control that does not take tabs itself.
     virtual void NativeTabPressed(bool backward) = 0;

@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include "Binding.h"
+#include "WindowNow.h"
 
 namespace ui::qt {
 
@@ -80,12 +81,11 @@ private:
         // Made again as Qt does for a screen a platform window cannot follow (OutputScale.h). The
         // style's cached bevels (a button's), drawn at the highest scale of all outputs, go too.
         QPixmapCache::clear();
-        const bool held = window_.windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+        const WindowState state = ReadWindow(widget_).State;
+        Guarded(events_, [&] { events_.NativeRemade(state); });
         window_.destroy();
         remade_ = true;
         window_.setVisible(true);
-        // A new toplevel made full screen or maximised keeps no normal size to come back to.
-        if (held) Guarded(events_, [this] { events_.NativeRemade(); });
     }
 
     // At the new platform window's first exposure: Qt 6.4 would paint into a free old buffer of the

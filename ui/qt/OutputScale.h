@@ -14,9 +14,8 @@ namespace ui::qt {
 
 // On Wayland, while `window` (a top-level widget whose native window exists) lives: whenever it
 // draws at another scale than its screen's while the compositor shows it, its platform window is
-// made again at the screen's scale, telling the form where it is full screen or maximised then
-// (`events.NativeRemade`). The widgets (text, caret, selection, focus) and the window's states
-// stay. Elsewhere this does nothing.
+// made again at the screen's scale, the form told first (`events.NativeRemade`). The widgets
+// (text, caret, selection, focus) and the window's states stay. Elsewhere this does nothing.
 void FollowOutputScale(QWidget& window, IFormEvents& events);
 
 }  // namespace ui::qt
