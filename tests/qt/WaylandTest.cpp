@@ -290,6 +290,13 @@ Ink InkIn(const Image& shot, Rect area) {
 
 // ---- the program on the compositor ----
 
+// Where a process's threads are, from the debugger, if the machine has one (written to `out`).
+std::string BacktraceOf(pid_t pid, const fs::path& out) {
+    Process gdb({"gdb", "-batch", "-p", std::to_string(pid), "-ex", "thread apply all bt"}, {}, out);
+    if (!gdb.WaitForExit()) gdb.Stop();
+    return ReadFile(out);
+}
+
 class Wayland : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -309,13 +316,7 @@ protected:
         }
     }
 
-    // Where a process's threads are, from the debugger, if the machine has one.
-    std::string Backtrace(pid_t pid) {
-        const fs::path out = compositor.ClientLog().parent_path() / "backtrace.txt";
-        Process gdb({"gdb", "-batch", "-p", std::to_string(pid), "-ex", "thread apply all bt"}, {}, out);
-        if (!gdb.WaitForExit()) gdb.Stop();
-        return ReadFile(out);
-    }
+    std::string Backtrace(pid_t pid) { return BacktraceOf(pid, compositor.ClientLog().parent_path() / "backtrace.txt"); }
 
     std::string Criteria() const { return "[pid=" + std::to_string(program->Pid()) + "] "; }
 
@@ -695,7 +696,8 @@ protected:
         // Copied where the session's user reaches it, once: a second window of it runs the same copy.
         if (!owned_.contains(path)) owned_[path] = desktop.Session().Own(path);
         command.insert(command.end(), {"env", "-u", "DISPLAY", "-u", "QT_QPA_PLATFORM", owned_[path].string()});
-        started.emplace(command, desktop.ProgramEnvironment(), desktop.ClientLog("program-" + std::to_string(++started_)));
+        logs_[&started] = desktop.ClientLog("program-" + std::to_string(++started_));
+        started.emplace(command, desktop.ProgramEnvironment(), logs_[&started]);
         if (!WaitUntil([&] { return compositor.WindowOf(started->Pid()).has_value(); }, kStartPatience))
             throw std::runtime_error("no window from " + std::string(path) + ":\n" + ReadFile(compositor.Log()));
     }
@@ -703,7 +705,10 @@ protected:
     void Close(std::optional<Process>& p) {
         if (!p || !p->Running()) return;
         compositor.Command("[pid=" + std::to_string(p->Pid()) + "] kill");
-        EXPECT_EQ(p->WaitForExit(), 0) << "a program did not end when the compositor closed its window";
+        const auto status = p->WaitForExit();
+        EXPECT_EQ(status, 0) << "a program did not end when the compositor closed its window; its output:\n"
+                             << ReadFile(logs_[&p]) << "\nwhere its threads were:\n"
+                             << (status ? "" : BacktraceOf(p->Pid(), compositor.ClientLog().parent_path() / "backtrace.txt"));
         p.reset();
     }
 
@@ -805,6 +810,7 @@ protected:
     Sway compositor;
     std::optional<Process> program, reference, keyboard;
     std::map<std::string, fs::path> owned_;
+    std::map<const std::optional<Process>*, fs::path> logs_;  // each started program's output
     int started_ = 0;
 };
 

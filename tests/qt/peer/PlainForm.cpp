@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <cstdlib>
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QWidget form;
@@ -19,5 +21,8 @@ int main(int argc, char** argv) {
     QLineEdit edit(&form);
     edit.setGeometry(279, 4, 193, 21);
     form.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // Qt 6.4's Wayland plugin can deadlock stopping its event thread as the application goes (in
+    // wl_display_read_events, for a read the GUI thread prepared): the peer ends before that.
+    std::_Exit(status);
 }
