@@ -203,6 +203,17 @@ TEST(WindowStates, ANormalStateReportedAtTheSizeOfTheStateLeftIsNotYetTheNormalS
         {"full screen over maximised left through the normal state, changed, restored",
          {report({1000, 720}, {.FullScreen = true}), report({1000, 720}, normal), report({1000, 700}, maximised), change,
           report({1000, 700}, normal), report({700, 400}, normal), taken}},
+        // Openbox: the state cleared at the screen's size, then at the maximised size, and only
+        // then maximised again.
+        {"full screen over maximised left through the normal state at both sizes, changed, restored",
+         {report({1000, 720}, {.FullScreen = true}), report({1000, 720}, normal), report({1000, 700}, normal),
+          report({1000, 700}, maximised), change, report({1000, 700}, normal), report({700, 400}, normal), taken}},
+        {"changed while full screen over maximised, left through the normal state at both sizes, restored",
+         {report({1000, 720}, {.FullScreen = true}), change, report({1000, 720}, normal), report({1000, 700}, normal),
+          report({1000, 700}, maximised), report({1000, 700}, normal), report({700, 400}, normal), taken}},
+        {"changed in the moment at the maximised size between full screen and maximised, restored",
+         {report({1000, 720}, {.FullScreen = true}), report({1000, 720}, normal), report({1000, 700}, normal), change,
+          report({1000, 700}, maximised), report({1000, 700}, normal), report({700, 400}, normal), taken}},
         {"changed in the moment between leaving maximised and being resized",
          {report({1000, 700}, normal), change, report({700, 400}, normal), taken}},
     };
@@ -217,6 +228,39 @@ TEST(WindowStates, ANormalStateReportedAtTheSizeOfTheStateLeftIsNotYetTheNormalS
         EXPECT_EQ(w.Client, (Size{1050, 600}));
         EXPECT_EQ(Shown(w), Expected({1050, 600}, 144));
     }
+}
+
+// The size a density change asked for may land just after the window manager has put the window
+// in a state it sizes, before it gives the state's size (X11: openbox sets full screen first):
+// that size is still the normal size, not the state's. Back at it in the normal state, the
+// window is in its normal state, and a change while full screen next time is owed to it.
+TEST(WindowStates, TheSizeAskedForTakenInAStateIsNoSizeOfTheState) {
+    fake::ScopedApplication s;
+    s.world().NormalPlacementSettable = false;
+    s.world().ResizesLater = true;
+    fake::NativeForm& w = MadeAt700x400(s);
+    const auto fullScreen = [&](bool on, Size client) {
+        w.FullScreen = on;
+        w.Client = client;
+        w.Report();
+    };
+    w.MoveToDensity(144);
+    fullScreen(true, {700, 400});  // the state first, at the size it had
+    w.TakeRequested();             // 1050 x 600, asked for before
+    fullScreen(true, {1000, 720});
+    fullScreen(false, {1000, 720});
+    fullScreen(false, {1050, 600});
+    EXPECT_EQ(Shown(w), Expected({1050, 600}, 144));
+
+    fullScreen(true, {1000, 720});
+    w.MoveToDensity(96);
+    fullScreen(false, {1000, 720});
+    w.Requested.reset();
+    fullScreen(false, {1050, 600});  // back at the size it had before the change
+    ASSERT_TRUE(w.Requested) << "not given the normal size the change owes it";
+    w.TakeRequested();
+    EXPECT_EQ(w.Client, (Size{700, 400}));
+    EXPECT_EQ(Shown(w), Expected({700, 400}, 96));
 }
 
 // A window system that resizes the window later (X11) may report its old size again before it

@@ -101,28 +101,13 @@ TEST_P(Accessibility, BoundsFollowAResize) {
     EXPECT_EQ(seen, expected);
 }
 
+// One control at a time says focused (read by what it is, AccessibleTree::FocusedControl).
 TEST_P(Accessibility, FocusedStateFollowsTab) {
-    const char* const names[] = {"Memo1", "Button1", "Edit1"};
-    // The one control whose state says focused, by its place in the form.
-    auto focused = [&] {
-        const AccessibleTree tree = Tree();
-        std::string which;
-        int count = 0;
-        const json window = tree.ShownWindow();
-        const json& controls = window.at("children");
-        for (std::size_t i = 0; i < controls.size() && i < 3; ++i)
-            if (HasState(controls.at(i), "focused")) {
-                which = names[i];
-                ++count;
-            }
-        return count == 1 ? which : std::to_string(count) + " focused";
-    };
-    std::string seen;
-    EXPECT_TRUE(WaitUntil([&] { return (seen = focused()) == "Memo1"; }, kPatience, 200ms)) << seen;
+    EXPECT_EQ(SettledFocus(desktop, app.Program().Pid(), "Memo1"), "Memo1");
     for (const char* next : {"Button1", "Edit1", "Memo1"}) {
         SCOPED_TRACE(std::string("Tab to ") + next);
         PressKey(session.X(), XK_Tab);
-        EXPECT_TRUE(WaitUntil([&] { return (seen = focused()) == next; }, kPatience, 200ms)) << seen;
+        EXPECT_EQ(SettledFocus(desktop, app.Program().Pid(), next), next);
     }
 }
 

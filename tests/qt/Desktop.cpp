@@ -271,6 +271,36 @@ nlohmann::json AccessibleTree::ShownWindow() const {
     return shown.front();
 }
 
+std::string AccessibleTree::FocusedControl() const {
+    std::vector<const nlohmann::json*> shown;
+    for (const nlohmann::json& child : application_.at("children"))
+        if (HasState(child, "showing")) shown.push_back(&child);
+    if (shown.size() != 1) return shown.empty() ? "no window shown" : std::to_string(shown.size()) + " windows shown";
+    std::vector<std::string> focused;
+    for (const nlohmann::json& control : shown.front()->at("children")) {
+        if (!HasState(control, "focused")) continue;
+        const std::string role = control.value("role", "");
+        if (role == "push button") focused.push_back("Button1");
+        else if (role == "text") focused.push_back(HasState(control, "multi-line") ? "Memo1" : "Edit1");
+        else focused.push_back("a " + role);
+    }
+    if (focused.size() == 1) return focused.front();
+    if (focused.empty()) return "none focused";
+    std::string all = std::to_string(focused.size()) + " focused:";
+    for (const std::string& one : focused) all += " " + one;
+    return all;
+}
+
+std::string SettledFocus(const DesktopSession& session, pid_t program, const std::string& name, Duration limit) {
+    std::string seen;
+    WaitUntil([&] {
+        const std::optional<AccessibleTree> tree = AccessibleTree::Read(session, program);
+        seen = tree ? tree->FocusedControl() : "not on the accessibility bus";
+        return seen == name;
+    }, limit, 100ms);
+    return seen;
+}
+
 bool HasState(const nlohmann::json& accessible, const std::string& state) {
     for (const auto& s : accessible.at("states"))
         if (s == state) return true;

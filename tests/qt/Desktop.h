@@ -102,10 +102,21 @@ public:
     // The application's child that is shown: the form's window, whatever its role. Throws
     // unless exactly one is.
     nlohmann::json ShownWindow() const;
+    // The control of the shown window whose state says "focused", named by what it is, as the
+    // form has one of each: the multi-line text "Memo1", the single-line text "Edit1", the
+    // push button "Button1". Anything else is described instead: "none focused", "2 focused:
+    // Memo1 Edit1", "no window shown".
+    std::string FocusedControl() const;
 
 private:
     nlohmann::json application_;
 };
+
+// Waits until AT-SPI says the program's control `name` has the focus
+// (AccessibleTree::FocusedControl), up to `limit`; returns what it said last, so that a
+// failure names where the focus was.
+std::string SettledFocus(const DesktopSession& session, pid_t program, const std::string& name,
+                         Duration limit = kPatience);
 
 bool HasState(const nlohmann::json& accessible, const std::string& state);
 // Left, top, width, height of a bound the reader gave ("screen", "caretScreen").

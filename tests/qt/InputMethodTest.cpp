@@ -23,6 +23,8 @@ enum class Control { Memo = 0, Button = 1, Edit = 2 };
 class InputMethod : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
+        // What is typed first goes to the memo, where the first activation puts the focus.
+        ASSERT_EQ(SettledFocus(desktop, app.Program().Pid(), "Memo1"), "Memo1");
         // Typed before the program's input context is on, keys would go in as plain letters.
         ASSERT_TRUE(WaitUntil([&] { return desktop.InputMethodActive(); }, kStartPatience, 200ms));
     }

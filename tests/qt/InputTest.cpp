@@ -1,12 +1,12 @@
 // Real key presses and clicks: Tab walks the form's tab order, the edit selects its text
 // when the focus comes by keyboard but not by a click, and a text box hides its selection
-// while the focus is elsewhere.
+// while the focus is elsewhere. Which control has the focus is read from the accessibility
+// bus, as a screen reader follows it; what the controls show, from the X server's pixels.
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
 #include <X11/keysym.h>
 
-#include "Driver.h"
+#include "Desktop.h"
 
 using namespace xdriver;
 
@@ -14,15 +14,12 @@ namespace {
 
 class Input : public ::testing::Test {
 protected:
-    void SetUp() override {
-        RequestActive(session.X(), app.Form());
-        ASSERT_TRUE(WaitUntil([&] {
-            const auto active = CardinalProperty(session.X(), session.Root(), "_NET_ACTIVE_WINDOW", XA_WINDOW);
-            return !active.empty() && static_cast<::Window>(active[0]) == app.Form();
-        }));
-        ASSERT_TRUE(app.WaitForFocus("Memo1"));
-    }
+    // The first activation puts the focus in the memo.
+    void SetUp() override { ASSERT_EQ(Focus("Memo1"), "Memo1"); }
     void TearDown() override { EXPECT_EQ(app.Close(), 0); }
+
+    // Waits until `name` has the focus; returns the control that has it then.
+    std::string Focus(const std::string& name) { return SettledFocus(desktop, app.Program().Pid(), name); }
 
     // Pixels of the edit in the style's highlight colours (strongly blue), inside its frame
     // (the selection) or on it (the frame the style draws round the focused control).
@@ -47,7 +44,8 @@ protected:
     }
 
     Session session{96};
-    RunningForm app{session, ANCHORFORM_PROGRAM};
+    DesktopSession desktop{session};
+    RunningForm app{session, desktop.Own(ANCHORFORM_PROGRAM), desktop.ProgramEnvironment(), desktop.Launcher()};
 };
 
 TEST_F(Input, TabAndShiftTabWalkTheTabOrder) {
@@ -62,7 +60,7 @@ TEST_F(Input, TabAndShiftTabWalkTheTabOrder) {
     for (const Press& p : presses) {
         SCOPED_TRACE(std::string(p.shift ? "Shift+Tab to " : "Tab to ") + p.focused);
         PressKey(session.X(), XK_Tab, p.shift);
-        EXPECT_TRUE(app.WaitForFocus(p.focused)) << "focus on " << app.FocusedControl();
+        EXPECT_EQ(Focus(p.focused), p.focused);
     }
 }
 
@@ -70,15 +68,15 @@ TEST_F(Input, EditSelectsAllWhenTabbedIntoButNotWhenClicked) {
     ASSERT_EQ(Highlighted().Inside, 0);
     PressKey(session.X(), XK_Tab);
     PressKey(session.X(), XK_Tab);
-    ASSERT_TRUE(app.WaitForFocus("Edit1"));
+    ASSERT_EQ(Focus("Edit1"), "Edit1");
     EXPECT_TRUE(WaitUntil([&] { return Highlighted().Inside > 50; })) << Highlighted().Inside << " selected pixels";
 
     PressKey(session.X(), XK_Tab);
-    ASSERT_TRUE(app.WaitForFocus("Memo1"));
+    ASSERT_EQ(Focus("Memo1"), "Memo1");
     ASSERT_TRUE(WaitUntil([&] { return Highlighted().Inside == 0 && Highlighted().Frame == 0; }));
     const Box edit = GeometryOf(session.X(), app.Edit()).Bounds;
     Click(session.X(), app.Edit(), edit.Width - 10, edit.Height / 2);
-    ASSERT_TRUE(app.WaitForFocus("Edit1"));
+    ASSERT_EQ(Focus("Edit1"), "Edit1");
     // Once the edit has painted itself focused, a selection would be there too: it is made
     // before that paint, when the focus arrives.
     ASSERT_TRUE(WaitUntil([&] { return Highlighted().Frame > 0; }));
@@ -92,12 +90,12 @@ TEST_F(Input, SelectionIsHiddenWhileTheMemoHasNoFocus) {
     ASSERT_TRUE(WaitUntil([&] { return Highlighted(app.Memo()).Inside > 20; })) << Highlighted(app.Memo()).Inside;
 
     PressKey(session.X(), XK_Tab);
-    ASSERT_TRUE(app.WaitForFocus("Button1"));
+    ASSERT_EQ(Focus("Button1"), "Button1");
     EXPECT_TRUE(WaitUntil([&] { return Highlighted(app.Memo()).Inside == 0; }))
         << Highlighted(app.Memo()).Inside << " pixels of a selection shown without the focus";
 
     PressKey(session.X(), XK_Tab, /*shift=*/true);
-    ASSERT_TRUE(app.WaitForFocus("Memo1"));
+    ASSERT_EQ(Focus("Memo1"), "Memo1");
     EXPECT_TRUE(WaitUntil([&] { return Highlighted(app.Memo()).Inside > 20; })) << "the selection did not come back";
 }
 

@@ -250,7 +250,16 @@ void TForm::RemoveChild(TControl& child) {
 
 StateRule TForm::RuleAt(const WindowState& state, Size client) const {
     const StateRule reported = RuleOf(state);
-    return reported.Normal() && held_ && held_->Client == client ? held_->Rule : reported;
+    if (!reported.Normal()) return reported;
+    for (auto held = held_.rbegin(); held != held_.rend(); ++held)
+        if (*held && (*held)->Client == client) return (*held)->Rule;
+    return reported;
+}
+
+void TForm::Hold(Size client, StateRule rule) {
+    // The one held at the same size gives way; otherwise the earliest does.
+    if (!(held_.back() && held_.back()->Client == client)) held_.front() = held_.back();
+    held_.back() = Held{client, rule};
 }
 
 TForm::NormalReport TForm::Classify(Size client, const std::optional<Size>& askedFrom) {
@@ -275,7 +284,7 @@ void TForm::NativeResized(Size client, const WindowState& state) {
     const std::optional<Size> askedFrom = std::exchange(askedFrom_, std::nullopt);
     NormalReport report = NormalReport::NormalSize;
     if (rule.Normal()) {
-        held_.reset();
+        held_ = {};
         if (remade_ == Remade::InState) remade_ = Remade::No;
         shownNormal_ = client;
         report = Classify(client, askedFrom);
@@ -283,8 +292,8 @@ void TForm::NativeResized(Size client, const WindowState& state) {
         // Back in the state it was made anew in: the window system restores no size from it.
         remade_ = Remade::InState;
         normalClientPending_ = true;
-    } else if (!RuleOf(state).Normal() && client != shownNormal_) {
-        held_ = Held{client, rule};
+    } else if (!RuleOf(state).Normal() && client != shownNormal_ && client != normalClient_) {
+        Hold(client, rule);
     }
     if (report == NormalReport::NormalSize) {
         if (rule.NormalWidth) normalClient_.Width = client.Width;
@@ -358,7 +367,7 @@ void TForm::NativePlaced(const Placement& placement) {
 
 void TForm::NativeRemade(const WindowState& state) {
     if (Destroying() || RuleOf(state).Normal()) return;
-    held_.reset();
+    held_ = {};
     remade_ = Remade::Anew;
     normalClientPending_ = true;
 }

@@ -2,6 +2,7 @@
 // Forms: streamed from their form description, their windows made in one place, scaled to
 // the monitor's density, their controls laid out and given the focus in tab order.
 
+#include <array>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -79,10 +80,12 @@ private:
     // and gives the window its new normal size; answers the proposal where it takes it (the
     // binding places the window), having sized nothing itself.
     std::optional<Size> ChangeDensity(int newDensity, const WindowState& state, const std::optional<Size>& proposed);
-    // RuleOf, but a window that reports its normal state at the size it last had in a state its
-    // window system sizes counts as still in it: the window system has left that state and not yet
-    // resized the window (X11's window managers clear the state first).
+    // RuleOf, but a window that reports its normal state at a size it last had in a state its
+    // window system sizes (held_) counts as still in that state: the window system has left it
+    // and not yet resized the window (X11's window managers clear the state first).
     StateRule RuleAt(const WindowState& state, Size client) const;
+    // Keeps `client` as a size of the state of `rule` (held_).
+    void Hold(Size client, StateRule rule);
     // What a size a window reports in its normal state is: its normal size; the size it had
     // when last asked for another (not yet resized); or, nothing asked, another while a normal
     // size is owed (normalClientPending_), which the window is then given.
@@ -115,13 +118,16 @@ private:
     // Whether the window is yet to be seen at normalClient_ in its normal state since the core
     // decided it: it is given the size at its first report there of another.
     bool normalClientPending_ = false;
-    // The size the window last had in a state its window system sizes (not one it still had
-    // from its normal state), and that state's rule (RuleAt).
+    // The sizes the window last had in states its window system sizes since it was last in its
+    // normal state, each with its state's rule (RuleAt), the latest last; not the one it still
+    // had from there, nor its normal size (asked for, it can land just after the state is set).
+    // Two: a state entered over another is left through the normal state at both their sizes
+    // (openbox's full screen over maximised: the screen's, then the maximised one).
     struct Held {
         Size Client;
         StateRule Rule;
     };
-    std::optional<Held> held_;
+    std::array<std::optional<Held>, 2> held_;
     // Made anew in a state its window system sizes (NativeRemade): the window system keeps no
     // normal size for it, and no size it has is a held state's (held_), from then until it is
     // back in its normal state from such a state. A new window may report its normal state

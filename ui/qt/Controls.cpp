@@ -2,16 +2,11 @@
 // shows, and what it tells the core (focus, clicks).
 #include <QFocusEvent>
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QScrollBar>
 #include <QStyle>
 #include <limits>
 
 #include "Binding.h"
-
-// Focus changes as the window system reports them; off unless asked for with
-// QT_LOGGING_RULES="anchorform.focus.debug=true" (automation reads it to follow the focus).
-Q_LOGGING_CATEGORY(lcFocus, "anchorform.focus", QtWarningMsg)
 
 namespace ui::qt {
 
@@ -32,15 +27,14 @@ template <class Base>
 class Reporting : public Base {
 public:
     Reporting(const ControlParams& params, IControlEvents& events, QWidget* parent)
-        : Base(parent), events_(events), name_(QString::fromStdString(params.Name)) {
-        this->setObjectName(name_);
+        : Base(parent), events_(events) {
+        this->setObjectName(QString::fromStdString(params.Name));
         this->setFocusPolicy(params.TabStop ? Qt::StrongFocus : Qt::ClickFocus);
     }
 
 protected:
     void focusInEvent(QFocusEvent* event) override {
         Base::focusInEvent(event);
-        qCDebug(lcFocus).noquote() << "focus" << name_ << event->reason();
         // Closing a popup (a context menu) gives the focus back where it was: it never left,
         // as on Windows, whose menus do not take the focus.
         if (event->reason() == Qt::PopupFocusReason) return;
@@ -49,9 +43,6 @@ protected:
     }
 
     IControlEvents& events_;
-
-private:
-    QString name_;
 };
 
 class Memo final : public Reporting<QPlainTextEdit> {

@@ -37,7 +37,6 @@ RunningForm::RunningForm(Session& session, const std::filesystem::path& program,
                }(),
                [&] {
                    env.emplace("QT_USE_NATIVE_WINDOWS", "1");
-                   env.emplace("QT_LOGGING_RULES", "anchorform.focus.debug=true");
                    return env;
                }(),
                log_) {
@@ -64,8 +63,12 @@ RunningForm::RunningForm(Session& session, const std::filesystem::path& program,
     }
     controls_ = Children(x, form_);
     if (controls_.size() != 3) throw std::runtime_error("the form has not three controls");
-    // Up and running once the first activation has put the focus in the first control.
-    WaitForFocus("Memo1");
+    // Up and running once the window manager has activated the form and the X server has put
+    // the keyboard focus in it: the program is told of the focus before any later input.
+    if (!WaitUntil([&] { return ActiveWindow(x) == form_ && HasInputFocus(x, form_); }, kStartPatience))
+        throw std::runtime_error("the form was not made the active window with the keyboard focus (active: " +
+                                 std::to_string(ActiveWindow(x)) + ", the form: " + std::to_string(form_) +
+                                 ")\nprogram log:\n" + Log());
 }
 
 FormLayout RunningForm::Placed() const {
@@ -93,22 +96,6 @@ void RunningForm::ResizeAndSettle(ClientSize size, const ShownLayout& expected) 
 }
 
 std::string RunningForm::Log() const { return ReadFile(log_); }
-
-std::string RunningForm::FocusedControl() const {
-    std::istringstream lines(Log());
-    std::string line, focused;
-    const std::string marker = "anchorform.focus: focus ";
-    while (std::getline(lines, line))
-        if (const auto at = line.find(marker); at != std::string::npos) {
-            const std::string rest = line.substr(at + marker.size());
-            focused = rest.substr(0, rest.find(' '));
-        }
-    return focused;
-}
-
-bool RunningForm::WaitForFocus(const std::string& name, Duration limit) const {
-    return WaitUntil([&] { return FocusedControl() == name; }, limit);
-}
 
 std::optional<int> RunningForm::Close() {
     RequestClose(session_.X(), form_);

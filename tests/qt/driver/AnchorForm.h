@@ -38,9 +38,12 @@ ShownLayout AsShown(const FormLayout& logical);
 
 class RunningForm {
 public:
-    // Starts the program on the session's display and waits until its form is up and has
-    // first taken the focus. The children are made native X windows (QT_USE_NATIVE_WINDOWS)
-    // so that their rectangles can be read from outside.
+    // Starts the program on the session's display and waits until its form is up with its
+    // controls, the window manager has made it the active window and the X server has put the
+    // keyboard focus in it: what is typed or clicked from then on reaches the program after
+    // the focus, and so after the form's first activation (where it puts the focus in its
+    // first control). Throws if it does not come to that. The children are made native X
+    // windows (QT_USE_NATIVE_WINDOWS) so that their rectangles can be read from outside.
     // `env` is added to the program's environment; `launcher`, when given, is the command
     // that runs it (another user's, say), with the program's path appended.
     RunningForm(Session& session, const std::filesystem::path& program, std::map<std::string, std::string> env = {},
@@ -63,9 +66,7 @@ public:
     // Waits until the layout is `expected` (up to kPatience); returns the last seen.
     ShownLayout SettledLayout(const ShownLayout& expected) const;
 
-    // The control that last took the focus, as the program reports it (its focus log).
-    std::string FocusedControl() const;
-    bool WaitForFocus(const std::string& name, Duration limit = kPatience) const;
+    // What the program has written to its standard output and error, for a failure's report.
     std::string Log() const;
 
     // Closes as the user does and returns the exit status, if it ended in time.

@@ -103,6 +103,28 @@ std::vector<::Window> Children(::Display* x, ::Window w) {
     return std::vector<::Window>(children, children + count);
 }
 
+::Window ActiveWindow(::Display* x) {
+    const auto active = CardinalProperty(x, DefaultRootWindow(x), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    return active.empty() ? 0 : static_cast<::Window>(active[0]);
+}
+
+bool HasInputFocus(::Display* x, ::Window w) {
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(x, &focus, &revert);
+    // None and PointerRoot are no window of the program's.
+    for (::Window at = focus; at != None && at != PointerRoot;) {
+        if (at == w) return true;
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(x, at, &root, &parent, &children, &count)) return false;
+        if (children) XFree(children);
+        if (at == root) return false;
+        at = parent;
+    }
+    return false;
+}
+
 std::vector<::Window> ClientWindowsOf(::Display* x, pid_t pid) {
     std::vector<::Window> found;
     std::function<void(::Window)> walk = [&](::Window w) {

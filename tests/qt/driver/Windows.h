@@ -36,6 +36,11 @@ struct Geometry {
 Geometry GeometryOf(::Display* x, ::Window w);
 ClientSize ClientSizeOf(::Display* x, ::Window w);
 std::vector<::Window> Children(::Display* x, ::Window w);  // bottom to top
+// The window the window manager says is active (_NET_ACTIVE_WINDOW on the root), or 0.
+::Window ActiveWindow(::Display* x);
+// Whether the X server has the keyboard focus on `w` or on one of its descendants: where
+// input from XTEST goes next.
+bool HasInputFocus(::Display* x, ::Window w);
 
 // Asks the window manager, as a pager or a user would.
 void RequestClientSize(::Display* x, ::Window w, ClientSize size);  // XResizeWindow
